@@ -1,0 +1,16 @@
+# Fails unless the shared object PLUGIN defines exactly one dynamic symbol, REALPluginMain.
+execute_process(COMMAND ${NM} -D --defined-only ${PLUGIN}
+  OUTPUT_VARIABLE symbols RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "${NM} could not read ${PLUGIN}")
+endif()
+string(REGEX MATCHALL "[^\n]+" lines "${symbols}")
+set(names "")
+foreach(line IN LISTS lines)
+  string(REGEX REPLACE "^.* ([^ ]+)$" "\\1" name "${line}")
+  list(APPEND names "${name}")
+endforeach()
+if(NOT names STREQUAL "REALPluginMain")
+  message(FATAL_ERROR "${PLUGIN} exports [${names}], expected only REALPluginMain")
+endif()
+message(STATUS "${PLUGIN} exports only REALPluginMain")

@@ -1,0 +1,51 @@
+#include "frame/PluginEntry.h"
+
+#include "frame/ModuleTable.h"
+
+namespace {
+typedef void (*RegisterPluginVersionFn)(int32_t);
+typedef double (*GetRBVersionFn)();
+
+void MyPluginStart() {}
+void MyPluginEnde() {}
+}  // namespace
+
+int32_t InterfaceVersionFor(double hostVersion) {
+    if (hostVersion >= 2013.03) return 12;
+    if (hostVersion >= 2013.0) return 11;
+    if (hostVersion >= 2012.0) return 10;
+    return 9;
+}
+
+extern "C" void REALPluginMain(REALResolver resolver) {
+    gResolver = resolver;
+    // A host that offers no second-stage resolver gets nothing bound and nothing registered.
+    if (!gResolver) return;
+    gResolverPPC = reinterpret_cast<REALResolver>(gResolver("ResolverPPC"));
+    if (!gResolverPPC) return;
+
+    auto registerPluginVersion =
+        reinterpret_cast<RegisterPluginVersionFn>(gResolverPPC("RegisterPluginVersion"));
+    if (auto getRBVersion = reinterpret_cast<GetRBVersionFn>(gResolverPPC("REALGetRBVersion")))
+        rbversion = getRBVersion();
+    CurrentREALControlVersion = InterfaceVersionFor(rbversion);
+    // A host without "RegisterPluginVersion" is not told the version; the module still registers.
+    if (registerPluginVersion) registerPluginVersion(CurrentREALControlVersion);
+    PluginEntry();
+}
+
+void PluginEntry() {
+    MyPluginStart();
+    MyREALRegisterModule(&SystemInformationTQXModule);
+    MyPluginEnde();
+}
+
+void MyREALRegisterModule(REALmoduleDefinition* definition) {
+    int32_t version = CurrentREALControlVersion;
+    if (version > 9) {
+        definition->version = version;
+        REALRegisterModule(definition);
+    }
+    // Hosts of interface version 9 read the legacy layout, which this build does not produce yet:
+    // they get no module rather than a record they would misread.
+}

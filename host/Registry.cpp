@@ -1,0 +1,236 @@
+// Reads registered records word by word, by the host's own idea of the layout, so a record the
+// plugin laid out wrongly shows up as wrong rows rather than being trusted.
+#include "host/Registry.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+
+#include "host/Encodings.h"
+#include "host/Runtime.h"
+
+namespace host {
+namespace {
+
+std::mutex gLock;
+std::vector<Module> gModules;
+
+struct Layout {
+    int recordWords, methodWords, constantWords;
+};
+constexpr Layout kCurrentLayout = {16, 6, 5};
+constexpr Layout kLegacyLayout = {12, 4, 3};
+
+std::vector<Word> WordsAt(const void* address, int count) {
+    const Word* words = static_cast<const Word*>(address);
+    return std::vector<Word>(words, words + count);
+}
+
+std::string TextAt(Word address) {
+    return address ? std::string(reinterpret_cast<const char*>(address)) : std::string();
+}
+
+bool SameName(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) !=
+            std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+// One argument slot of a native call: a 32-bit integer or a string handle.
+struct Slot {
+    bool isString = false;
+    int32_t integer = 0;
+    Handle string = nullptr;
+};
+
+// Calls fn with the slots as its parameters, in order; up to three parameters, each an integer
+// or a string, which covers every declaration the host accepts.
+template <typename R, typename... Done>
+R CallWith(void* fn, const std::vector<Slot>& slots, size_t next, Done... done) {
+    if (next == slots.size()) return reinterpret_cast<R (*)(Done...)>(fn)(done...);
+    if constexpr (sizeof...(Done) < 3) {
+        if (slots[next].isString) return CallWith<R>(fn, slots, next + 1, done..., slots[next].string);
+        return CallWith<R>(fn, slots, next + 1, done..., slots[next].integer);
+    }
+    return R{};
+}
+
+std::optional<Argument> DefaultArgument(const Parameter& parameter) {
+    if (!parameter.defaultValue) return std::nullopt;
+    auto call = ParseCall("f(" + *parameter.defaultValue + ")");
+    if (!call || call->args.size() != 1) return std::nullopt;
+    return call->args[0];
+}
+
+}  // namespace
+
+void TakeModule(const void* definition, int32_t interfaceVersion) {
+    if (!definition) return;
+    const Layout& layout = interfaceVersion > 9 ? kCurrentLayout : kLegacyLayout;
+    Module module;
+    module.address = definition;
+    module.layoutVersion = interfaceVersion;
+    module.words = WordsAt(definition, layout.recordWords);
+    module.name = TextAt(module.words[1]);
+    auto methodCount = int32_t(module.words[3]);
+    if (module.words[2])
+        for (int32_t i = 0; i < methodCount; ++i) {
+            Method method;
+            method.row = WordsAt(reinterpret_cast<const Word*>(module.words[2]) + i * layout.methodWords,
+                                 layout.methodWords);
+            method.function = reinterpret_cast<void*>(method.row[0]);
+            method.declarationText = TextAt(method.row[2]);
+            method.declaration = ParseDeclaration(method.declarationText);
+            module.methods.push_back(std::move(method));
+        }
+    auto constantCount = int32_t(module.words[5]);
+    if (module.words[4])
+        for (int32_t i = 0; i < constantCount; ++i) {
+            Constant constant;
+            constant.row = WordsAt(
+                reinterpret_cast<const Word*>(module.words[4]) + i * layout.constantWords,
+                layout.constantWords);
+            constant.declarationText = TextAt(constant.row[0]);
+            constant.declaration = ParseConstant(constant.declarationText);
+            module.constants.push_back(std::move(constant));
+        }
+    std::lock_guard<std::mutex> hold(gLock);
+    gModules.push_back(std::move(module));
+}
+
+std::vector<Module> RegisteredModules() {
+    std::lock_guard<std::mutex> hold(gLock);
+    return gModules;
+}
+
+void ForgetModules() {
+    std::lock_guard<std::mutex> hold(gLock);
+    gModules.clear();
+}
+
+const Method* FindMethod(const Module& module, const std::string& name, size_t argumentCount) {
+    for (const auto& method : module.methods) {
+        if (!method.declaration || !SameName(method.declaration->name, name)) continue;
+        const auto& parameters = method.declaration->parameters;
+        size_t required = 0;
+        for (const auto& parameter : parameters)
+            if (!parameter.defaultValue) ++required;
+        if (argumentCount >= required && argumentCount <= parameters.size()) return &method;
+    }
+    return nullptr;
+}
+
+CallResult CallMethod(const Method& method, const std::vector<Argument>& arguments) {
+    CallResult result;
+    if (!method.declaration) {
+        result.error = "cannot parse declaration \"" + method.declarationText + "\"";
+        return result;
+    }
+    const auto& declaration = *method.declaration;
+    if (arguments.size() > declaration.parameters.size() || declaration.parameters.size() > 3) {
+        result.error = "wrong number of arguments for " + declaration.name;
+        return result;
+    }
+    std::vector<Slot> slots;
+    std::vector<Handle> made;
+    for (size_t i = 0; i < declaration.parameters.size(); ++i) {
+        const Parameter& parameter = declaration.parameters[i];
+        std::optional<Argument> argument =
+            i < arguments.size() ? std::optional<Argument>(arguments[i]) : DefaultArgument(parameter);
+        Slot slot;
+        if (!argument) {
+            result.error = "missing argument " + parameter.name + " for " + declaration.name;
+        } else if (parameter.type == Type::String && std::holds_alternative<std::string>(*argument)) {
+            slot.isString = true;
+            const auto& text = std::get<std::string>(*argument);
+            slot.string = text.empty() ? nullptr : NewString(text, kUTF8);
+            if (slot.string) made.push_back(slot.string);
+        } else if (parameter.type == Type::Integer && std::holds_alternative<int64_t>(*argument)) {
+            int64_t value = std::get<int64_t>(*argument);
+            if (value < INT32_MIN || value > INT32_MAX)
+                result.error = "argument " + parameter.name + " does not fit an integer";
+            slot.integer = int32_t(value);
+        } else {
+            result.error = "argument " + parameter.name + " of " + declaration.name +
+                           " must be " + (parameter.type == Type::String ? "a string" : "an integer");
+        }
+        if (!result.error.empty()) break;
+        slots.push_back(slot);
+    }
+    if (result.error.empty()) {
+        void* fn = method.function;
+        switch (declaration.result) {
+            case Type::Boolean: result.value = CallWith<bool>(fn, slots, 0); break;
+            case Type::Integer: result.value = CallWith<int32_t>(fn, slots, 0); break;
+            case Type::Int64: result.value = CallWith<int64_t>(fn, slots, 0); break;
+            case Type::Double: result.value = CallWith<double>(fn, slots, 0); break;
+            case Type::String: {
+                Handle string = CallWith<Handle>(fn, slots, 0);
+                if (!string) {
+                    result.value = NullString{};
+                } else if (!IsLiveString(string)) {
+                    result.error = declaration.name + " returned a string the host never made";
+                } else {
+                    result.value = StringValue{StringBytes(string), StringEncoding(string)};
+                    Release(string);
+                }
+                break;
+            }
+        }
+    }
+    for (Handle string : made) Release(string);
+    return result;
+}
+
+CallResult Evaluate(const Module& module, const std::string& callText) {
+    CallResult result;
+    auto call = ParseCall(callText);
+    if (!call) {
+        result.error = "cannot parse call \"" + callText + "\"";
+        return result;
+    }
+    const Method* method = FindMethod(module, call->name, call->args.size());
+    if (!method) {
+        result.error = "unknown method " + call->name + " with " + std::to_string(call->args.size()) +
+                       " argument(s)";
+        return result;
+    }
+    return CallMethod(*method, call->args);
+}
+
+std::string DoubleText(double value) {
+    char text[40];
+    // Whole numbers as plain digits, so byte counts read as such.
+    if (std::isfinite(value) && value == std::floor(value) && std::fabs(value) < 1e17) {
+        std::snprintf(text, sizeof text, "%.0f", value);
+        return text;
+    }
+    for (int precision = 1; precision <= 17; ++precision) {
+        std::snprintf(text, sizeof text, "%.*g", precision, value);
+        if (std::strtod(text, nullptr) == value || std::isnan(value)) break;
+    }
+    return text;
+}
+
+std::string ValueText(const Value& value) {
+    struct Printer {
+        std::string operator()(NullString) const { return "null"; }
+        std::string operator()(bool b) const { return b ? "true" : "false"; }
+        std::string operator()(int32_t i) const { return std::to_string(i); }
+        std::string operator()(int64_t i) const { return std::to_string(i); }
+        std::string operator()(double d) const { return DoubleText(d); }
+        std::string operator()(const StringValue& s) const {
+            const char* name = EncodingName(s.encoding);
+            auto text = Convert(s.bytes, s.encoding, kUTF8);
+            std::string shown = text ? "\"" + *text + "\"" : "<" + std::to_string(s.bytes.size()) + " bytes>";
+            return shown + " (" + (name ? name : EncodingText(s.encoding)) + ")";
+        }
+    };
+    return std::visit(Printer{}, value);
+}
+
+}  // namespace host

@@ -1,0 +1,184 @@
+// The services are plain functions, as a plugin calls them; they share one state guarded by a
+// lock, since a plugin may call them from several threads.
+#include "host/Runtime.h"
+
+#include <cstdio>
+#include <map>
+#include <mutex>
+
+#include "host/Encodings.h"
+#include "host/HostStrings.h"
+#include "host/Registry.h"
+
+namespace host {
+namespace {
+
+std::mutex gLock;
+Settings gSettings;
+std::vector<std::string> gLog;
+std::optional<int32_t> gReportedVersion;
+
+bool IsMissing(const char* name) {
+    std::lock_guard<std::mutex> hold(gLock);
+    return gSettings.missing.count(name) != 0;
+}
+
+bool IsFailing(const char* name) {
+    std::lock_guard<std::mutex> hold(gLock);
+    return gSettings.failing.count(name) != 0;
+}
+
+extern "C" void HostRegisterPluginVersion(int32_t version) {
+    AppendLog("RegisterPluginVersion(" + std::to_string(version) + ")");
+    std::lock_guard<std::mutex> hold(gLock);
+    gReportedVersion = version;
+}
+
+extern "C" double HostGetRBVersion() {
+    AppendLog("REALGetRBVersion()");
+    std::lock_guard<std::mutex> hold(gLock);
+    return gSettings.version.value_or(0.0);
+}
+
+extern "C" void HostRegisterModule(void* definition) {
+    AppendLog("PluginRegisterModule()");
+    TakeModule(definition, HostInterfaceVersion());
+}
+
+extern "C" void* HostBuildString(const char* data, int32_t count) {
+    Handle made = nullptr;
+    if (!IsFailing("REALBuildString") && count >= 0 && (data || count == 0))
+        made = NewString(std::string_view(data ? data : "", size_t(count)), kMacRoman);
+    AppendLog("REALBuildString(" + std::to_string(count) + ") -> " + StringName(made));
+    return made;
+}
+
+extern "C" void HostLockString(void* string) {
+    AppendLog("REALLockString(" + StringName(string) + ")");
+    Retain(string);
+}
+
+extern "C" void HostUnlockString(void* string) {
+    AppendLog("REALUnlockString(" + StringName(string) + ")");
+    Release(string);
+}
+
+extern "C" void HostUnlockObject(void* object) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%p", object);
+    AppendLog(std::string("REALUnlockObject(") + text + ")");
+}
+
+extern "C" uint32_t HostGetStringEncoding(void* string) {
+    uint32_t encoding = IsLiveString(string) ? StringEncoding(string) : 0;
+    AppendLog("REALGetStringEncoding(" + StringName(string) + ") -> " + EncodingText(encoding));
+    return encoding;
+}
+
+extern "C" void HostSetStringEncoding(void* string, uint32_t encoding) {
+    AppendLog("REALSetStringEncoding(" + StringName(string) + ", " + EncodingText(encoding) + ")");
+    SetStringEncoding(string, encoding);
+}
+
+extern "C" void* HostConvertString(void* string, uint32_t encoding) {
+    Handle made = nullptr;
+    if (!IsFailing("REALConvertString") && IsLiveString(string)) {
+        auto converted = Convert(StringBytes(string), StringEncoding(string), encoding);
+        if (converted) made = NewString(*converted, encoding);
+    }
+    AppendLog("REALConvertString(" + StringName(string) + ", " + EncodingText(encoding) + ") -> " +
+              StringName(made));
+    return made;
+}
+
+void* SecondResolver(const char* name);
+
+const std::map<std::string, void*>& Services() {
+    static const std::map<std::string, void*> services = {
+        {"ResolverPPC", reinterpret_cast<void*>(&SecondResolver)},
+        {"RegisterPluginVersion", reinterpret_cast<void*>(&HostRegisterPluginVersion)},
+        {"PluginRegisterModule", reinterpret_cast<void*>(&HostRegisterModule)},
+        {"REALBuildString", reinterpret_cast<void*>(&HostBuildString)},
+        {"REALLockString", reinterpret_cast<void*>(&HostLockString)},
+        {"REALUnlockString", reinterpret_cast<void*>(&HostUnlockString)},
+        {"REALUnlockObject", reinterpret_cast<void*>(&HostUnlockObject)},
+        {"REALGetStringEncoding", reinterpret_cast<void*>(&HostGetStringEncoding)},
+        {"REALSetStringEncoding", reinterpret_cast<void*>(&HostSetStringEncoding)},
+        {"REALConvertString", reinterpret_cast<void*>(&HostConvertString)},
+    };
+    return services;
+}
+
+void* SecondResolver(const char* name) {
+    AppendLog(std::string("lookup ") + name);
+    if (!name || IsMissing(name)) return nullptr;
+    std::string wanted = name;
+    if (wanted == "REALGetRBVersion") {
+        std::lock_guard<std::mutex> hold(gLock);
+        if (!gSettings.version) return nullptr;
+        return reinterpret_cast<void*>(&HostGetRBVersion);
+    }
+    auto found = Services().find(wanted);
+    return found == Services().end() ? nullptr : found->second;
+}
+
+}  // namespace
+
+void Reset(const Settings& settings) {
+    ResetStrings();
+    ForgetModules();
+    std::lock_guard<std::mutex> hold(gLock);
+    gSettings = settings;
+    gLog.clear();
+    gReportedVersion.reset();
+}
+
+const Settings& CurrentSettings() { return gSettings; }
+
+void SetMissing(const std::string& service, bool missing) {
+    std::lock_guard<std::mutex> hold(gLock);
+    if (missing)
+        gSettings.missing.insert(service);
+    else
+        gSettings.missing.erase(service);
+}
+
+int32_t HostInterfaceVersion() {
+    std::lock_guard<std::mutex> hold(gLock);
+    double version = gSettings.version.value_or(0.0);
+    if (version >= 2013.03) return 12;
+    if (version >= 2013.0) return 11;
+    if (version >= 2012.0) return 10;
+    return 9;
+}
+
+void* FirstResolver(const char* name) {
+    AppendLog(std::string("first-stage lookup ") + (name ? name : "(null)"));
+    if (!name || std::string(name) != "ResolverPPC" || IsMissing(name)) return nullptr;
+    return reinterpret_cast<void*>(&SecondResolver);
+}
+
+std::vector<std::string> TakeLog() {
+    std::lock_guard<std::mutex> hold(gLock);
+    std::vector<std::string> log;
+    log.swap(gLog);
+    return log;
+}
+
+void AppendLog(std::string line) {
+    std::lock_guard<std::mutex> hold(gLock);
+    gLog.push_back(std::move(line));
+}
+
+std::optional<int32_t> ReportedPluginVersion() {
+    std::lock_guard<std::mutex> hold(gLock);
+    return gReportedVersion;
+}
+
+std::string EncodingText(uint32_t encoding) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%04X", unsigned(encoding));
+    return text;
+}
+
+}  // namespace host

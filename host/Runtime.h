@@ -1,0 +1,45 @@
+// The host runtime: the resolvers a plugin binds through, the services they answer, the settings
+// a test plays an older or a broken host with, and the log of every service call.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace host {
+
+struct Settings {
+    // What "REALGetRBVersion" answers (any double, NaN included); absent: the host has no such
+    // service.
+    std::optional<double> version = 2013.03;
+    // Services the resolvers do not answer, by name ("ResolverPPC" included).
+    std::set<std::string> missing;
+    // Services that are there but fail: "REALBuildString" and "REALConvertString" answer null.
+    std::set<std::string> failing;
+};
+
+// A fresh host: these settings, no strings, an empty log, no registered module.
+void Reset(const Settings& settings);
+const Settings& CurrentSettings();
+// Makes a service missing or present again from the next lookup on.
+void SetMissing(const std::string& service, bool missing);
+
+// The interface version this host reads records in, from its version as it reports it.
+int32_t HostInterfaceVersion();
+
+// The first-stage resolver, the one handed to a plugin's REALPluginMain.
+void* FirstResolver(const char* name);
+
+// Every resolver lookup and service call since the last TakeLog, oldest first, one line each, as
+// "lookup REALBuildString" or "REALBuildString(8) -> s1"; clears the log.
+std::vector<std::string> TakeLog();
+void AppendLog(std::string line);
+
+// The version the plugin reported to "RegisterPluginVersion", if it did.
+std::optional<int32_t> ReportedPluginVersion();
+
+// Encoding identifiers as the log writes them: 0x0600, 0x08000100.
+std::string EncodingText(uint32_t encoding);
+
+}  // namespace host

@@ -1,0 +1,44 @@
+// Pure parser for XML property lists (the format of the system configuration
+// file), turning a document held in memory into a tree of plain values. The
+// Core Foundation layer builds its objects from this tree; nothing here opens
+// files or touches the machine model. Relies only on the C++ standard library.
+#ifndef MACOS_PROPERTYLISTXML_H
+#define MACOS_PROPERTYLISTXML_H
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace macos::plist {
+
+struct Node;
+
+// One value of a property list. Only the fields of its kind are meaningful;
+// the others keep their defaults.
+struct Node {
+  enum class Kind { Dict, Array, String, Integer, Real, Boolean, Data, Date };
+
+  Kind kind = Kind::String;
+  std::string text;     // String: UTF-8. Date: as written, "YYYY-MM-DDTHH:MM:SSZ".
+  int64_t integer = 0;  // Integer
+  double real = 0;      // Real
+  bool boolean = false; // Boolean
+  std::string bytes;    // Data: the decoded base64 bytes
+  std::vector<std::pair<std::string, Node>> entries;  // Dict, in document order, keys unique
+  std::vector<Node> items;                            // Array
+};
+
+// Parses a whole document: optional BOM, XML declaration and DOCTYPE,
+// comments and whitespace between elements, and one <plist> root holding
+// exactly one value. Returns nullopt for anything malformed (unknown or
+// mismatched elements, stray text, bad entities, truncation, duplicate keys,
+// nesting deeper than 256 containers, bytes that are not UTF-8, ...).
+// Never throws.
+std::optional<Node> ParseXMLPropertyList(std::string_view document);
+
+}  // namespace macos::plist
+
+#endif  // MACOS_PROPERTYLISTXML_H

@@ -1,0 +1,105 @@
+// The memory methods on described machines: scaling, unsigned responses, fallbacks and failures,
+// and the exact queries each one makes.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+
+#include "tests/support/PluginFixture.h"
+
+namespace {
+using namespace testing_support;
+using Calls = std::vector<std::string>;
+
+struct MemoryCase {
+    const char* name;
+    macos::Machine machine;
+    const char* method;
+    double expected;
+    Calls calls;
+};
+
+macos::Machine Paged(std::optional<uint32_t> pageSize, std::optional<uint32_t> freePages) {
+    macos::Machine machine;
+    machine.pageSize = pageSize;
+    machine.freePages = freePages;
+    return machine;
+}
+
+const Calls kRamm = {"Gestalt('ramm')"};
+const Calls kRammRam = {"Gestalt('ramm')", "Gestalt('ram ')"};
+const Calls kLram = {"Gestalt('lram')"};
+const Calls kMach = {"mach_host_self()", "host_page_size()", "host_statistics(2, 15)"};
+
+class MemoryTest : public PluginTest {};
+
+TEST_F(MemoryTest, AnswersFromTheMachine) {
+    const MemoryCase cases[] = {
+        {"ramm in MiB is scaled past 32 bits", WithGestalt({{"ramm", Answer(4096)}}), "PhysicalRAM",
+         4294967296.0, kRamm},
+        {"ramm with the top bit set is unsigned", WithGestalt({{"ramm", Answer(0x80000000)}}),
+         "PhysicalRAM", 2147483648.0 * 1048576.0, kRamm},
+        {"ramm answering 0 is used and ram is not asked",
+         WithGestalt({{"ramm", Answer(0)}, {"ram ", Answer(1234)}}), "PhysicalRAM", 0.0, kRamm},
+        {"ram is the fallback, unscaled",
+         WithGestalt({{"ramm", Fails()}, {"ram ", Answer(0xFFFFFFFF)}}), "PhysicalRAM", 4294967295.0,
+         kRammRam},
+        {"ram with the top bit set is positive",
+         WithGestalt({{"ramm", Fails(-1)}, {"ram ", Answer(0x80000000)}}), "PhysicalRAM",
+         2147483648.0, kRammRam},
+        {"both failing", WithGestalt({{"ramm", Fails()}, {"ram ", Fails()}}), "PhysicalRAM", -1.0,
+         kRammRam},
+        {"lram unscaled with the top bit set", WithGestalt({{"lram", Answer(0xC0000000)}}),
+         "LogicalRAM", 3221225472.0, kLram},
+        {"lram failing has no second source", WithGestalt({{"ramm", Answer(1)}, {"lram", Fails()}}),
+         "LogicalRAM", -1.0, kLram},
+        {"free pages times page size, no 32-bit wrap", Paged(4096, 1u << 21), "AvailableRAM",
+         8589934592.0, kMach},
+        {"the page size the host reports", Paged(16384, 3), "AvailableRAM", 49152.0, kMach},
+        {"a failed page-size query means 4096", Paged(std::nullopt, 5), "AvailableRAM", 20480.0, kMach},
+        {"largest counts", Paged(0xFFFFFFFF, 0xFFFFFFFF), "AvailableRAM",
+         4294967295.0 * 4294967295.0, kMach},
+        {"failed statistics", Paged(16384, std::nullopt), "AvailableRAM", -1.0, kMach},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Load(c.machine);
+        EXPECT_EQ(Eval(c.method), host::Value(c.expected));
+        EXPECT_EQ(OSCalls(), c.calls);
+        EXPECT_EQ(HostLog(), Calls{}) << "memory methods call no host service";
+    }
+}
+
+TEST_F(MemoryTest, NothingIsCachedBetweenCalls) {
+    Load(WithGestalt({{"ramm", Answer(8)}}));
+    EXPECT_EQ(Eval("PhysicalRAM"), host::Value(8.0 * 1048576.0));
+    macos::InstallMachine(WithGestalt({{"ramm", Answer(16)}}));
+    EXPECT_EQ(Eval("PhysicalRAM"), host::Value(16.0 * 1048576.0));
+    EXPECT_EQ(OSCalls(), (Calls{"Gestalt('ramm')", "Gestalt('ramm')"}));
+}
+
+// Total online memory as util-linux's lsmem reports it, or nothing where the tool is absent.
+std::optional<double> LsmemOnlineBytes() {
+    FILE* pipe = popen("lsmem -b --summary=only 2>/dev/null", "r");
+    if (!pipe) return std::nullopt;
+    char line[256];
+    std::optional<double> total;
+    while (std::fgets(line, sizeof line, pipe)) {
+        unsigned long long bytes = 0;
+        if (std::sscanf(line, "Total online memory: %llu", &bytes) == 1) total = double(bytes);
+    }
+    pclose(pipe);
+    return total;
+}
+
+TEST_F(MemoryTest, LiveMachineReportsInstalledMemory) {
+    Load(macos::LiveMachine());
+    auto installed = LsmemOnlineBytes();
+    if (!installed) GTEST_SKIP() << "lsmem is not available";
+    EXPECT_EQ(Eval("PhysicalRAM"), host::Value(std::floor(*installed / 1048576.0) * 1048576.0));
+    auto available = std::get<double>(Eval("AvailableRAM"));
+    EXPECT_GT(available, 0.0);
+    EXPECT_LE(available, *installed);
+}
+
+}  // namespace

@@ -1,0 +1,54 @@
+#include "tests/support/PluginFixture.h"
+
+namespace host {
+void PrintTo(const Value& value, std::ostream* out) { *out << ValueText(value); }
+}  // namespace host
+
+namespace testing_support {
+
+macos::GestaltAnswer Answer(int64_t response) {
+    return {macos::SInt32(uint32_t(response)), macos::noErr};
+}
+
+macos::GestaltAnswer Fails(macos::OSErr result) { return {0, result}; }
+
+macos::Machine WithGestalt(std::vector<std::pair<const char*, macos::GestaltAnswer>> answers) {
+    macos::Machine machine;
+    for (const auto& [selector, answer] : answers) {
+        char code[5] = {};
+        for (int i = 0; i < 4 && selector[i]; ++i) code[i] = selector[i];
+        machine.gestalt[macos::FourCharCode(code)] = answer;
+    }
+    return machine;
+}
+
+void PluginTest::Load(const macos::Machine& machine, const host::Settings& settings) {
+    macos::InstallMachine(machine);
+    host::Reset(settings);
+    std::string error;
+    auto plugin = host::LoadPlugin(SITQX_PLUGIN_PATH, true, error);
+    ASSERT_TRUE(plugin) << error;
+    plugin_ = *plugin;
+    host::RunPluginMain(plugin_);
+    modules_ = host::RegisteredModules();
+    macos::TakeCalls();
+    host::TakeLog();
+}
+
+const host::Module& PluginTest::Module() {
+    static const host::Module kNone;
+    EXPECT_EQ(modules_.size(), 1u) << "the plugin registers exactly one module";
+    return modules_.empty() ? kNone : modules_.front();
+}
+
+host::Value PluginTest::Eval(const std::string& call) {
+    auto result = host::Evaluate(Module(), call);
+    EXPECT_TRUE(result.value) << call << ": " << result.error;
+    return result.value.value_or(host::Value{host::NullString{}});
+}
+
+void PluginTest::TearDown() {
+    EXPECT_EQ(host::LiveStrings(), std::vector<std::string>{}) << "host strings left alive";
+}
+
+}  // namespace testing_support
