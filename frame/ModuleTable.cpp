@@ -5,6 +5,8 @@
 #include <cstddef>
 
 #include "sysinfo/Memory.h"
+#include "sysinfo/OSVersion.h"
+#include "sysinfo/WindowsCounterpart.h"
 
 namespace {
 
@@ -12,9 +14,66 @@ namespace {
     { reinterpret_cast<REALproc>(function), nullptr, declaration, 4, 0, 0 }
 
 REALmethodDefinition sMethods[] = {
+    // METHOD(rbGetBusSpeed, "BusSpeed as double"),  (not built yet)
+    // METHOD(rbGetCPUSpeed, "CPUSpeed as double"),  (not built yet)
+    METHOD(WindowsAero, "WindowsAero as boolean"),
+    METHOD(isLeopard, "isLeopard as boolean"),
+    METHOD(isSnowLeopard, "isSnowLeopard as boolean"),
+    METHOD(isLion, "isLion as boolean"),
+    METHOD(isMountainLion, "isMountainLion as boolean"),
+    METHOD(isMavericks, "isMavericks as boolean"),
+    METHOD(isSyrah, "isSyrah as boolean"),
+    METHOD(IsWow64, "Is64bitWindows as boolean"),
     METHOD(PhysicalRAM, "PhysicalRAM as double"),
     METHOD(AvailableRAM, "AvailableRAM as double"),
     METHOD(LogicalRAM, "LogicalRAM as double"),
+    // METHOD(shortusername, "ShortUsername as string"),  (not built yet)
+    // METHOD(username, "UserName as string"),  (not built yet)
+    // METHOD(computername, "ComputerName as string"),  (not built yet)
+    // METHOD(hostname, "HostName as string"),  (not built yet)
+    // METHOD(domainname, "DomainName as string"),  (not built yet)
+    METHOD(GetOSVersionStr, "OSVersionString as string"),
+    METHOD(GetOSName, "OSName as string"),
+    METHOD(GetMacMajorVersion, "MacMajorVersion as integer"),
+    METHOD(GetMacMinorVersion, "MacMinorVersion as integer"),
+    METHOD(GetMacBugFixVersion, "MacBugFixVersion as integer"),
+    METHOD(GetWinMajorVersion, "WinMajorVersion as integer"),
+    METHOD(GetWinMinorVersion, "WinMinorVersion as integer"),
+    METHOD(GetWinBuildNumber, "WinBuildNumber as integer"),
+    METHOD(GetWinPlatformId, "WinPlatformId as integer"),
+    METHOD(GetWinServicePackMajor, "WinServicePackMajor as integer"),
+    METHOD(GetWinServicePackMinor, "WinServicePackMinor as integer"),
+    METHOD(GetWinSuiteMask, "WinSuiteMask as integer"),
+    METHOD(GetWinProductType, "WinProductType as integer"),
+    METHOD(GetWinCSDVersion, "WinCSDVersion as string"),
+    METHOD(GetWindowsProductKey1, "WinProductKey as string"),
+    METHOD(GetWindowsProductKey2,
+           "WinProductKey(path as string, name as string, keyStartIndex as integer = 52) as string"),
+    // METHOD(GetSerialNumber, "MacSerialNumber as string"),  (not built yet)
+    // METHOD(GetMacModel, "MacModel as string"),  (not built yet)
+    // METHOD(GetMacUUID, "MacUUID as string"),  (not built yet)
+    // METHOD(GetSystemFont, "SystemFont as string"),  (not built yet)
+    // METHOD(MacVRAMSizeTQX, "MacVRAMSize as Int64"),  (not built yet)
+    // METHOD(MacHasHardwareAcceleratedCoreImageTQX, "MacHasHardwareAcceleratedCoreImage as boolean"),  (not built yet)
+    // METHOD(GetMACAddressTQX, "MACAddress as string"),  (not built yet)
+    // METHOD(GetMACAddressStringTQX, "MACAddressString as string"),  (not built yet)
+    // METHOD(ProcessorCount, "ProcessorCount(mode as integer = 0) as integer"),  (not built yet)
+    METHOD(isWindows2000, "isWindows2000 as Boolean"),
+    METHOD(isWindowsXP, "isWindowsXP as Boolean"),
+    METHOD(isWindowsVista, "isWindowsVista as Boolean"),
+    METHOD(isWindows7, "isWindows7 as Boolean"),
+    METHOD(isWindows8, "isWindows8 as Boolean"),
+    METHOD(isMacOSX, "isMacOSX as Boolean"),
+    // METHOD(CPUBrandString, "CPUBrandString as string"),  (not built yet)
+    // METHOD(HardDiscSerial, "HardDiscSerial as string"),  (not built yet)
+    // METHOD(MachineID, "MachineID as string"),  (not built yet)
+    // METHOD(_GetCPUName, "_GetCPUName as string"),  (not built yet)
+    // METHOD(_CurrentProcessorSpeed, "_CurrentProcessorSpeed as Integer"),  (not built yet)
+    // METHOD(_MaximumProcessorSpeed, "_MaximumProcessorSpeed as Integer"),  (not built yet)
+    // METHOD(_MinimumProcessorSpeed, "_MinimumProcessorSpeed as Integer"),  (not built yet)
+    // METHOD(_GetCPUSpeed, "_CPUSpeedHz as double"),  (not built yet)
+    // METHOD(_GetBusSpeed, "_BusSpeed as Integer"),  (not built yet)
+    // METHOD(_GetCPUCount, "_CPUCount as Integer"),  (not built yet)
 };
 
 #undef METHOD

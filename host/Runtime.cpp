@@ -177,7 +177,7 @@ std::optional<int32_t> ReportedPluginVersion() {
 
 std::string EncodingText(uint32_t encoding) {
     char text[16];
-    std::snprintf(text, sizeof text, "0x%04X", unsigned(encoding));
+    std::snprintf(text, sizeof text, encoding > 0xFFFF ? "0x%08X" : "0x%04X", unsigned(encoding));
     return text;
 }
 

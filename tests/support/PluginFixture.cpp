@@ -1,5 +1,7 @@
 #include "tests/support/PluginFixture.h"
 
+#include "macos/CoreFoundation.h"
+
 namespace host {
 void PrintTo(const Value& value, std::ostream* out) { *out << ValueText(value); }
 }  // namespace host
@@ -49,6 +51,8 @@ host::Value PluginTest::Eval(const std::string& call) {
 
 void PluginTest::TearDown() {
     EXPECT_EQ(host::LiveStrings(), std::vector<std::string>{}) << "host strings left alive";
+    EXPECT_EQ(macos::LiveCFObjects(), std::vector<std::string>{}) << "Core Foundation objects left alive";
+    EXPECT_EQ(macos::TakeCFMisuses(), std::vector<std::string>{}) << "Core Foundation misused";
 }
 
 }  // namespace testing_support

@@ -1,0 +1,101 @@
+// Short inputs are built without heap allocation: UTF-32 input of up to 199 units and Core
+// Foundation strings of up to 99 UTF-16 units use buffers in the function's own frame; longer
+// ones take one heap buffer sized for them, freed on every path.
+#include "frame/StringBuild.h"
+
+#include <cstring>
+
+#include "frame/ClearMemory.h"
+#include "frame/HostServices.h"
+
+using namespace macos;
+
+namespace {
+
+constexpr int64_t kLargestCount = 0x7FFFFFFE;
+constexpr int64_t kFrameUTF32Units = 199;
+constexpr CFIndex kFrameCFUnits = 99;
+constexpr size_t kFrameUTF8Bytes = 601;
+
+// Builds a host string of UTF-16 bytes and converts it to UTF-8; the UTF-16 string is given back.
+REALstring ConvertedFromUTF16(const void* data, int32_t count) {
+    REALstring utf16 = originalREALBuildString(static_cast<const char*>(data), count);
+    if (!utf16) return nullptr;
+    REALSetStringEncoding(utf16, kREALEncodingUTF16);
+    REALstring utf8 = REALConvertString(utf16, kREALEncodingUTF8);
+    REALUnlockString(utf16);
+    return utf8;
+}
+
+// Writes one UTF-32 unit as UTF-16 units; returns how many (1 or 2).
+int PutUTF16(uint32_t unit, uint16_t* out) {
+    // A code point above 0xFFFF becomes its surrogate pair and a unit that is no code point
+    // becomes U+FFFD; keeping the low 16 bits alone would corrupt the text.
+    if (unit > 0x10FFFF || (unit >= 0xD800 && unit <= 0xDFFF)) unit = 0xFFFD;
+    if (unit < 0x10000) {
+        out[0] = uint16_t(unit);
+        return 1;
+    }
+    unit -= 0x10000;
+    out[0] = uint16_t(0xD800 + (unit >> 10));
+    out[1] = uint16_t(0xDC00 + (unit & 0x3FF));
+    return 2;
+}
+
+REALstring FromUTF32(const void* data, int64_t count) {
+    int64_t units = count / 4;  // trailing bytes of a partial unit are ignored
+    // Room for the worst case, a surrogate pair for every unit.
+    uint16_t frame[2 * kFrameUTF32Units];
+    uint16_t* buffer = frame;
+    uint16_t* heap = nullptr;
+    if (units > kFrameUTF32Units) {
+        heap = static_cast<uint16_t*>(AllocateClearMemory(4 * units + 4));
+        if (!heap) return nullptr;
+        buffer = heap;
+    }
+    const unsigned char* bytes = static_cast<const unsigned char*>(data);
+    int64_t written = 0;
+    for (int64_t i = 0; i < units; ++i) {
+        uint32_t unit;
+        std::memcpy(&unit, bytes + 4 * i, sizeof unit);
+        written += PutUTF16(unit, buffer + written);
+    }
+    REALstring result = nullptr;
+    // Twice the units of a count below 2^31 may still exceed what the host's count can say.
+    if (2 * written <= kLargestCount) result = ConvertedFromUTF16(buffer, int32_t(2 * written));
+    FreeMemoryNow(heap);
+    return result;
+}
+
+}  // namespace
+
+REALstring REALBuildUnicodeString(const void* data, int64_t count, uint32_t encoding) {
+    if (!data || count < 1 || count > kLargestCount) return nullptr;
+    if (encoding == kREALEncodingUTF16) return ConvertedFromUTF16(data, int32_t(count));
+    if (encoding == kREALEncodingUTF32) return FromUTF32(data, count);
+    REALstring string = originalREALBuildString(static_cast<const char*>(data), int32_t(count));
+    if (!string) return nullptr;
+    REALSetStringEncoding(string, encoding);
+    return string;
+}
+
+REALstring CFString2RBString(CFStringRef string) {
+    if (!string) return nullptr;
+    CFIndex length = CFStringGetLength(string);
+    if (length <= 0) return nullptr;
+    if (length <= kFrameCFUnits) {
+        char buffer[kFrameUTF8Bytes];
+        std::memset(buffer, 0, sizeof buffer);
+        if (!CFStringGetCString(string, buffer, CFIndex(sizeof buffer - 1), kCFStringEncodingUTF8))
+            return nullptr;
+        return REALBuildUnicodeString(buffer, int64_t(std::strlen(buffer)), kREALEncodingUTF8);
+    }
+    int64_t size = 6 * int64_t(length);
+    auto buffer = static_cast<char*>(AllocateClearMemory(size));
+    if (!buffer) return nullptr;
+    REALstring result = nullptr;
+    if (CFStringGetCString(string, buffer, CFIndex(size), kCFStringEncodingUTF8))
+        result = REALBuildUnicodeString(buffer, int64_t(std::strlen(buffer)), kREALEncodingUTF8);
+    FreeMemoryNow(buffer);
+    return result;
+}
