@@ -1,5 +1,9 @@
 #include "frame/PluginEntry.h"
 
+#include <cstring>
+
+#include "frame/ClearMemory.h"
+#include "frame/LegacyLayout.h"
 #include "frame/ModuleTable.h"
 
 namespace {
@@ -45,7 +49,18 @@ void MyREALRegisterModule(REALmoduleDefinition* definition) {
     if (version > 9) {
         definition->version = version;
         REALRegisterModule(definition);
+        return;
     }
-    // Hosts of interface version 9 read the legacy layout, which this build does not produce yet:
-    // they get no module rather than a record they would misread.
+    // Hosts of interface version 9 read the first 12 words of the record, in the legacy layout;
+    // words 12 to 15 keep their values. The converted row tables stay allocated for the life of
+    // the process: the host reads them through the record from now on.
+    static_assert(sizeof(REALlegacyModuleDefinition) <= sizeof(REALmoduleDefinition),
+                  "the legacy record is the leading words of the definition");
+    REALlegacyModuleDefinition* legacy = FixModule(definition);
+    // Without memory for the conversion the module is not registered: the host gets no record
+    // rather than one it would misread, and the definition is left as it was.
+    if (!legacy) return;
+    std::memcpy(definition, legacy, sizeof(REALlegacyModuleDefinition));
+    REALRegisterModule(definition);
+    FreeMemoryNow(legacy);
 }

@@ -26,6 +26,12 @@ struct Machine {
     std::optional<UInt32> pageSize;
     // The free page count of the host's virtual-memory statistics; absent: host_statistics fails.
     std::optional<UInt32> freePages;
+
+    // Processors (sysctl, the processor services), users and names, and files.
+
+    // The I/O Kit registry.
+
+    // Displays, OpenGL and fonts.
 };
 
 // Replaces the machine that every service answers from, for this process.
