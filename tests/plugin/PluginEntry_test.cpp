@@ -42,10 +42,8 @@ TEST_F(PluginEntryTest, InterfaceVersionFollowsTheHostVersion) {
         settings.version = c.hostVersion;
         Load(macos::Machine{}, settings);
         EXPECT_EQ(host::ReportedPluginVersion(), std::optional<int32_t>(c.expected));
-        if (c.expected > 9) {
-            ASSERT_TRUE(Registered());
-            EXPECT_EQ(Module().words[0], c.expected) << "word 0 is the reported version";
-        }
+        ASSERT_TRUE(Registered());
+        EXPECT_EQ(Module().words[0], c.expected) << "word 0 is the reported version";
     }
 }
 
@@ -98,12 +96,25 @@ TEST_F(PluginEntryTest, WithoutSecondStageResolverNothingElseIsAsked) {
     EXPECT_EQ(HostLog(), Calls{"first-stage lookup ResolverPPC"});
 }
 
-TEST_F(PluginEntryTest, InterfaceVersion9RegistersNothingYet) {
-    host::Settings settings;
-    settings.version = 2011.4;
-    Load(macos::Machine{}, settings);
-    EXPECT_EQ(host::ReportedPluginVersion(), std::optional<int32_t>(9));
-    EXPECT_FALSE(Registered());
+TEST_F(PluginEntryTest, InterfaceVersion9RegistersTheStaticDefinitionInTheLegacyLayout) {
+    for (std::optional<double> version : {std::optional<double>(2011.4), std::optional<double>()}) {
+        SCOPED_TRACE(version ? host::DoubleText(*version) : "no REALGetRBVersion");
+        host::Settings settings;
+        settings.version = version;
+        Load(macos::Machine{}, settings);
+        EXPECT_EQ(host::ReportedPluginVersion(), std::optional<int32_t>(9));
+        ASSERT_TRUE(Registered());
+        const host::Module& module = Module();
+        Dl_info where = {};
+        ASSERT_NE(dladdr(module.address, &where), 0);
+        EXPECT_EQ(std::string(where.dli_fname), plugin_.loadedPath);
+        ASSERT_EQ(module.words.size(), 12u);
+        EXPECT_EQ(module.words[0], 9);
+        EXPECT_EQ(module.name, "SystemInformationTQX");
+        EXPECT_EQ(module.words[3], host::Word(module.methods.size()));
+        EXPECT_FALSE(module.methods.empty());
+        EXPECT_EQ(module.constants.size(), 3u);
+    }
 }
 
 TEST_F(PluginEntryTest, RegisteredRecordIsTheStaticDefinition) {
