@@ -4,6 +4,7 @@
 
 #include <cstddef>
 
+#include "sysinfo/Display.h"
 #include "sysinfo/Memory.h"
 #include "sysinfo/OSVersion.h"
 #include "sysinfo/WindowsCounterpart.h"
@@ -52,9 +53,9 @@ REALmethodDefinition sMethods[] = {
     // METHOD(GetSerialNumber, "MacSerialNumber as string"),  (not built yet)
     // METHOD(GetMacModel, "MacModel as string"),  (not built yet)
     // METHOD(GetMacUUID, "MacUUID as string"),  (not built yet)
-    // METHOD(GetSystemFont, "SystemFont as string"),  (not built yet)
+    METHOD(GetSystemFont, "SystemFont as string"),
     // METHOD(MacVRAMSizeTQX, "MacVRAMSize as Int64"),  (not built yet)
-    // METHOD(MacHasHardwareAcceleratedCoreImageTQX, "MacHasHardwareAcceleratedCoreImage as boolean"),  (not built yet)
+    METHOD(MacHasHardwareAcceleratedCoreImageTQX, "MacHasHardwareAcceleratedCoreImage as boolean"),
     // METHOD(GetMACAddressTQX, "MACAddress as string"),  (not built yet)
     // METHOD(GetMACAddressStringTQX, "MACAddressString as string"),  (not built yet)
     // METHOD(ProcessorCount, "ProcessorCount(mode as integer = 0) as integer"),  (not built yet)

@@ -1,6 +1,7 @@
 #include "tests/support/PluginFixture.h"
 
 #include "macos/CoreFoundation.h"
+#include "macos/OpenGL.h"
 
 namespace host {
 void PrintTo(const Value& value, std::ostream* out) { *out << ValueText(value); }
@@ -53,6 +54,8 @@ void PluginTest::TearDown() {
     EXPECT_EQ(host::LiveStrings(), std::vector<std::string>{}) << "host strings left alive";
     EXPECT_EQ(macos::LiveCFObjects(), std::vector<std::string>{}) << "Core Foundation objects left alive";
     EXPECT_EQ(macos::TakeCFMisuses(), std::vector<std::string>{}) << "Core Foundation misused";
+    EXPECT_EQ(macos::LiveGLObjects(), std::vector<std::string>{}) << "pixel formats or contexts left alive";
+    EXPECT_EQ(macos::TakeGLMisuses(), std::vector<std::string>{}) << "CGL misused";
 }
 
 }  // namespace testing_support

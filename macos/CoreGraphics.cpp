@@ -1,0 +1,36 @@
+#include "macos/CoreGraphics.h"
+
+#include <string>
+
+#include "macos/CallLog.h"
+#include "macos/Machine.h"
+
+namespace macos {
+
+CGError CGGetActiveDisplayList(CGDisplayCount maxDisplays, CGDirectDisplayID* displays,
+                               CGDisplayCount* count) {
+    RecordCall("CGGetActiveDisplayList(" + std::to_string(maxDisplays) + ")");
+    if (!count || (maxDisplays && !displays)) return kCGErrorIllegalArgument;
+    auto machine = CurrentMachine();
+    CGDisplayCount written = 0;
+    for (const Display& display : machine->displays) {
+        if (written == maxDisplays) break;
+        displays[written++] = display.id;
+    }
+    *count = written;
+    return kCGErrorSuccess;
+}
+
+CGDirectDisplayID CGMainDisplayID() {
+    RecordCall("CGMainDisplayID()");
+    return CurrentMachine()->mainDisplay;
+}
+
+CGOpenGLDisplayMask CGDisplayIDToOpenGLDisplayMask(CGDirectDisplayID display) {
+    RecordCall("CGDisplayIDToOpenGLDisplayMask(" + std::to_string(display) + ")");
+    for (const Display& active : CurrentMachine()->displays)
+        if (active.id == display) return active.openGLMask;
+    return 0;
+}
+
+}  // namespace macos

@@ -1,0 +1,21 @@
+// Core Graphics display services: the active displays, the main display and its OpenGL mask.
+#pragma once
+#include "macos/MacTypes.h"
+
+namespace macos {
+
+typedef UInt32 CGDirectDisplayID;
+typedef UInt32 CGDisplayCount;
+typedef SInt32 CGError;
+typedef UInt32 CGOpenGLDisplayMask;
+constexpr CGError kCGErrorSuccess = 0;
+constexpr CGError kCGErrorIllegalArgument = 1001;
+
+// Writes up to maxDisplays identifiers and their count; more displays may be active.
+CGError CGGetActiveDisplayList(CGDisplayCount maxDisplays, CGDirectDisplayID* displays,
+                               CGDisplayCount* count);
+CGDirectDisplayID CGMainDisplayID();
+// 0 for a display that is not active.
+CGOpenGLDisplayMask CGDisplayIDToOpenGLDisplayMask(CGDirectDisplayID display);
+
+}  // namespace macos

@@ -1,0 +1,30 @@
+#include "macos/Fonts.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "macos/CallLog.h"
+#include "macos/Machine.h"
+
+namespace macos {
+
+SInt16 GetSysFont() {
+    RecordCall("GetSysFont()");
+    auto machine = CurrentMachine();
+    return machine->systemFont ? machine->systemFont->family : 0;
+}
+
+void GetFontName(SInt16 family, Str255 name) {
+    RecordCall("GetFontName(" + std::to_string(family) + ")");
+    if (!name) return;
+    name[0] = 0;
+    auto machine = CurrentMachine();
+    if (!machine->systemFont || machine->systemFont->family != family) return;
+    const std::string& text = machine->systemFont->name;
+    size_t length = std::min<size_t>(text.size(), 255);
+    name[0] = UInt8(length);
+    std::memcpy(name + 1, text.data(), length);
+}
+
+}  // namespace macos

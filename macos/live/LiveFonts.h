@@ -1,0 +1,15 @@
+// The system font of the live machine, asked of its font configuration.
+#pragma once
+#include <string>
+
+#include "macos/Machine.h"
+
+namespace macos::live {
+
+// The family name as fontconfig prints it (UTF-8), as a Mac Roman name of at most 255 bytes:
+// ASCII kept, every other character a '?', line ends dropped.
+std::string MacRomanFontName(const std::string& family);
+
+void AddFontFacts(Machine& machine);
+
+}  // namespace macos::live

@@ -1,0 +1,45 @@
+// Each call asks afresh and keeps nothing. The fragment-program test makes a context current on
+// the calling thread only for the length of the call: the context that was current before
+// (null included) is current again when it returns, and what it made is destroyed.
+#include "sysinfo/Display.h"
+
+#include "frame/StringBuild.h"
+#include "macos/CoreGraphics.h"
+#include "macos/Fonts.h"
+#include "macos/OpenGL.h"
+
+using namespace macos;
+
+bool MacHasHardwareAcceleratedCoreImageTQX() {
+    CGDirectDisplayID mainDisplay = CGMainDisplayID();
+    CGLPixelFormatAttribute attributes[3] = {
+        kCGLPFADisplayMask, CGLPixelFormatAttribute(CGDisplayIDToOpenGLDisplayMask(mainDisplay)), 0};
+    CGLContextObj previous = CGLGetCurrentContext();
+    // The result codes are not examined: the objects decide, and each is preset so it is read
+    // only as the call left it.
+    CGLPixelFormatObj pixelFormat = nullptr;
+    GLint virtualScreens = 0;
+    CGLChoosePixelFormat(attributes, &pixelFormat, &virtualScreens);
+    CGLContextObj context = nullptr;
+    bool answer = false;
+    if (pixelFormat) {
+        CGLCreateContext(pixelFormat, nullptr, &context);
+        CGLDestroyPixelFormat(pixelFormat);
+        if (context) {
+            CGLSetCurrentContext(context);
+            const GLubyte* extensions = glGetString(GL_EXTENSIONS);
+            answer = extensions &&
+                     gluCheckExtension(reinterpret_cast<const GLubyte*>("GL_ARB_fragment_program"),
+                                       extensions) != 0;
+        }
+    }
+    if (context) CGLDestroyContext(context);
+    CGLSetCurrentContext(previous);
+    return answer;
+}
+
+REALstring GetSystemFont() {
+    Str255 name = {0};
+    GetFontName(GetSysFont(), name);
+    return REALBuildUnicodeString(name + 1, int64_t(name[0]), kREALEncodingMacRoman);
+}
