@@ -186,6 +186,19 @@ CallResult CallMethod(const Method& method, const std::vector<Argument>& argumen
     return result;
 }
 
+std::vector<Argument> PlaceholderArguments(const Method& method) {
+    std::vector<Argument> arguments;
+    if (!method.declaration) return arguments;
+    for (const auto& parameter : method.declaration->parameters) {
+        if (parameter.defaultValue) break;
+        if (parameter.type == Type::String)
+            arguments.emplace_back(std::string());
+        else
+            arguments.emplace_back(int64_t(0));
+    }
+    return arguments;
+}
+
 CallResult Evaluate(const Module& module, const std::string& callText) {
     CallResult result;
     auto call = ParseCall(callText);

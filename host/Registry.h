@@ -64,6 +64,9 @@ const Method* FindMethod(const Module& module, const std::string& name, size_t a
 // arguments are host strings made for the call and given back after it; a string result's
 // reference passes to the host, which reads it and gives it back.
 CallResult CallMethod(const Method& method, const std::vector<Argument>& arguments);
+// Arguments for a method evaluated without any: an empty string or 0 for each parameter before
+// the first that has a default.
+std::vector<Argument> PlaceholderArguments(const Method& method);
 // Parses a call such as "ProcessorCount(2)", finds the method and calls it.
 CallResult Evaluate(const Module& module, const std::string& callText);
 

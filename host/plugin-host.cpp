@@ -48,21 +48,6 @@ nlohmann::json ValueJson(const host::Value& value) {
     return std::visit(Json{}, value);
 }
 
-// Arguments for a method evaluated without any: the declared defaults, and an empty string or 0
-// for each parameter that has none.
-std::vector<host::Argument> PlaceholderArguments(const host::Method& method) {
-    std::vector<host::Argument> arguments;
-    if (!method.declaration) return arguments;
-    for (const auto& parameter : method.declaration->parameters) {
-        if (parameter.defaultValue) break;
-        if (parameter.type == host::Type::String)
-            arguments.emplace_back(std::string());
-        else
-            arguments.emplace_back(int64_t(0));
-    }
-    return arguments;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -151,7 +136,7 @@ int main(int argc, char** argv) {
     if (calls.empty()) {
         out["methods"] = nlohmann::json::array();
         for (const auto& method : module.methods) {
-            auto result = host::CallMethod(method, PlaceholderArguments(method));
+            auto result = host::CallMethod(method, host::PlaceholderArguments(method));
             nlohmann::json row = {{"declaration", method.declarationText}};
             row["value"] = result.value ? ValueJson(*result.value) : nlohmann::json(nullptr);
             if (!result.value) row["error"] = result.error;

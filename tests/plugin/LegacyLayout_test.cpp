@@ -49,21 +49,6 @@ struct CurrentLayout {
     std::vector<std::string> methods, constants;
 };
 
-// Arguments for a method evaluated without any: an empty string or 0 for each parameter that
-// has no default.
-std::vector<host::Argument> PlaceholderArguments(const host::Method& method) {
-    std::vector<host::Argument> arguments;
-    if (!method.declaration) return arguments;
-    for (const auto& parameter : method.declaration->parameters) {
-        if (parameter.defaultValue) break;
-        if (parameter.type == host::Type::String)
-            arguments.emplace_back(std::string());
-        else
-            arguments.emplace_back(int64_t(0));
-    }
-    return arguments;
-}
-
 using Answer = std::tuple<std::string, std::optional<host::Value>, std::string>;
 
 class LegacyRegistrationTest : public PluginTest {
@@ -84,7 +69,7 @@ class LegacyRegistrationTest : public PluginTest {
     std::vector<Answer> AnswerAll() {
         std::vector<Answer> answers;
         for (const auto& method : Module().methods) {
-            auto result = host::CallMethod(method, PlaceholderArguments(method));
+            auto result = host::CallMethod(method, host::PlaceholderArguments(method));
             answers.emplace_back(method.declarationText, result.value, result.error);
         }
         return answers;
