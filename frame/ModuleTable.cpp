@@ -5,8 +5,11 @@
 #include <cstddef>
 
 #include "sysinfo/Display.h"
+#include "sysinfo/Hardware.h"
 #include "sysinfo/Memory.h"
+#include "sysinfo/Names.h"
 #include "sysinfo/OSVersion.h"
+#include "sysinfo/Processor.h"
 #include "sysinfo/WindowsCounterpart.h"
 
 namespace {
@@ -15,8 +18,8 @@ namespace {
     { reinterpret_cast<REALproc>(function), nullptr, declaration, 4, 0, 0 }
 
 REALmethodDefinition sMethods[] = {
-    // METHOD(rbGetBusSpeed, "BusSpeed as double"),  (not built yet)
-    // METHOD(rbGetCPUSpeed, "CPUSpeed as double"),  (not built yet)
+    METHOD(rbGetBusSpeed, "BusSpeed as double"),
+    METHOD(rbGetCPUSpeed, "CPUSpeed as double"),
     METHOD(WindowsAero, "WindowsAero as boolean"),
     METHOD(isLeopard, "isLeopard as boolean"),
     METHOD(isSnowLeopard, "isSnowLeopard as boolean"),
@@ -28,11 +31,11 @@ REALmethodDefinition sMethods[] = {
     METHOD(PhysicalRAM, "PhysicalRAM as double"),
     METHOD(AvailableRAM, "AvailableRAM as double"),
     METHOD(LogicalRAM, "LogicalRAM as double"),
-    // METHOD(shortusername, "ShortUsername as string"),  (not built yet)
-    // METHOD(username, "UserName as string"),  (not built yet)
-    // METHOD(computername, "ComputerName as string"),  (not built yet)
-    // METHOD(hostname, "HostName as string"),  (not built yet)
-    // METHOD(domainname, "DomainName as string"),  (not built yet)
+    METHOD(shortusername, "ShortUsername as string"),
+    METHOD(username, "UserName as string"),
+    METHOD(computername, "ComputerName as string"),
+    METHOD(hostname, "HostName as string"),
+    METHOD(domainname, "DomainName as string"),
     METHOD(GetOSVersionStr, "OSVersionString as string"),
     METHOD(GetOSName, "OSName as string"),
     METHOD(GetMacMajorVersion, "MacMajorVersion as integer"),
@@ -50,31 +53,31 @@ REALmethodDefinition sMethods[] = {
     METHOD(GetWindowsProductKey1, "WinProductKey as string"),
     METHOD(GetWindowsProductKey2,
            "WinProductKey(path as string, name as string, keyStartIndex as integer = 52) as string"),
-    // METHOD(GetSerialNumber, "MacSerialNumber as string"),  (not built yet)
-    // METHOD(GetMacModel, "MacModel as string"),  (not built yet)
-    // METHOD(GetMacUUID, "MacUUID as string"),  (not built yet)
+    METHOD(GetSerialNumber, "MacSerialNumber as string"),
+    METHOD(GetMacModel, "MacModel as string"),
+    METHOD(GetMacUUID, "MacUUID as string"),
     METHOD(GetSystemFont, "SystemFont as string"),
     // METHOD(MacVRAMSizeTQX, "MacVRAMSize as Int64"),  (not built yet)
     METHOD(MacHasHardwareAcceleratedCoreImageTQX, "MacHasHardwareAcceleratedCoreImage as boolean"),
-    // METHOD(GetMACAddressTQX, "MACAddress as string"),  (not built yet)
-    // METHOD(GetMACAddressStringTQX, "MACAddressString as string"),  (not built yet)
-    // METHOD(ProcessorCount, "ProcessorCount(mode as integer = 0) as integer"),  (not built yet)
+    METHOD(GetMACAddressTQX, "MACAddress as string"),
+    METHOD(GetMACAddressStringTQX, "MACAddressString as string"),
+    METHOD(ProcessorCount, "ProcessorCount(mode as integer = 0) as integer"),
     METHOD(isWindows2000, "isWindows2000 as Boolean"),
     METHOD(isWindowsXP, "isWindowsXP as Boolean"),
     METHOD(isWindowsVista, "isWindowsVista as Boolean"),
     METHOD(isWindows7, "isWindows7 as Boolean"),
     METHOD(isWindows8, "isWindows8 as Boolean"),
     METHOD(isMacOSX, "isMacOSX as Boolean"),
-    // METHOD(CPUBrandString, "CPUBrandString as string"),  (not built yet)
-    // METHOD(HardDiscSerial, "HardDiscSerial as string"),  (not built yet)
+    METHOD(CPUBrandString, "CPUBrandString as string"),
+    METHOD(HardDiscSerial, "HardDiscSerial as string"),
     // METHOD(MachineID, "MachineID as string"),  (not built yet)
-    // METHOD(_GetCPUName, "_GetCPUName as string"),  (not built yet)
-    // METHOD(_CurrentProcessorSpeed, "_CurrentProcessorSpeed as Integer"),  (not built yet)
-    // METHOD(_MaximumProcessorSpeed, "_MaximumProcessorSpeed as Integer"),  (not built yet)
-    // METHOD(_MinimumProcessorSpeed, "_MinimumProcessorSpeed as Integer"),  (not built yet)
-    // METHOD(_GetCPUSpeed, "_CPUSpeedHz as double"),  (not built yet)
-    // METHOD(_GetBusSpeed, "_BusSpeed as Integer"),  (not built yet)
-    // METHOD(_GetCPUCount, "_CPUCount as Integer"),  (not built yet)
+    METHOD(_GetCPUName, "_GetCPUName as string"),
+    METHOD(_CurrentProcessorSpeed, "_CurrentProcessorSpeed as Integer"),
+    METHOD(_MaximumProcessorSpeed, "_MaximumProcessorSpeed as Integer"),
+    METHOD(_MinimumProcessorSpeed, "_MinimumProcessorSpeed as Integer"),
+    METHOD(_GetCPUSpeed, "_CPUSpeedHz as double"),
+    METHOD(_GetBusSpeed, "_BusSpeed as Integer"),
+    METHOD(_GetCPUCount, "_CPUCount as Integer"),
 };
 
 #undef METHOD

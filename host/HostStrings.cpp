@@ -70,6 +70,18 @@ std::string StringBytes(Handle string) {
     return record ? std::string(record->buffer + 1, size_t(record->length)) : std::string();
 }
 
+size_t StringSize(Handle string) {
+    std::lock_guard<std::mutex> hold(gLock);
+    auto record = Find(string);
+    return record ? size_t(record->length) : 0;
+}
+
+const char* StoredBytes(Handle string) {
+    std::lock_guard<std::mutex> hold(gLock);
+    auto record = Find(string);
+    return record ? record->buffer + 1 : nullptr;
+}
+
 uint32_t StringEncoding(Handle string) {
     std::lock_guard<std::mutex> hold(gLock);
     auto record = Find(string);

@@ -22,6 +22,11 @@ void Release(Handle string);
 
 bool IsLiveString(Handle string);
 std::string StringBytes(Handle string);
+// The byte count; 0 for a handle the host did not make.
+size_t StringSize(Handle string);
+// The address of the string's stored bytes (its buffer plus 1, a zero byte after them), valid
+// while the string lives; null for a handle the host did not make.
+const char* StoredBytes(Handle string);
 uint32_t StringEncoding(Handle string);
 void SetStringEncoding(Handle string, uint32_t encoding);
 int References(Handle string);

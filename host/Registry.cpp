@@ -239,7 +239,19 @@ std::string ValueText(const Value& value) {
         std::string operator()(const StringValue& s) const {
             const char* name = EncodingName(s.encoding);
             auto text = Convert(s.bytes, s.encoding, kUTF8);
-            std::string shown = text ? "\"" + *text + "\"" : "<" + std::to_string(s.bytes.size()) + " bytes>";
+            std::string shown;
+            if (text) {
+                shown = "\"" + *text + "\"";
+            } else {
+                // Bytes that are no text (raw bytes above all) are shown as hexadecimal pairs.
+                shown = "<" + std::to_string(s.bytes.size()) + " bytes:";
+                for (unsigned char byte : s.bytes) {
+                    char pair[4];
+                    std::snprintf(pair, sizeof pair, " %02X", unsigned(byte));
+                    shown += pair;
+                }
+                shown += ">";
+            }
             return shown + " (" + (name ? name : EncodingText(s.encoding)) + ")";
         }
     };

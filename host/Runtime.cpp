@@ -9,6 +9,7 @@
 #include "host/Encodings.h"
 #include "host/HostStrings.h"
 #include "host/Registry.h"
+#include "host/StringData.h"
 
 namespace host {
 namespace {
@@ -17,6 +18,19 @@ std::mutex gLock;
 Settings gSettings;
 std::vector<std::string> gLog;
 std::optional<int32_t> gReportedVersion;
+std::vector<std::string> gMisuses;
+
+// The only global method this host offers to plugins.
+const char* const kLenBDeclaration = "LenB( s as string ) as integer";
+
+// The record "PluginGetStringData" fills: the bytes, their count, their encoding, two words the
+// host leaves alone.
+struct StringDataRecord {
+    const void* bytes;
+    Word count;
+    Word encoding;
+    Word reserved[2];
+};
 
 bool IsMissing(const char* name) {
     std::lock_guard<std::mutex> hold(gLock);
@@ -91,6 +105,65 @@ extern "C" void* HostConvertString(void* string, uint32_t encoding) {
     return made;
 }
 
+void RecordMisuse(std::string what) {
+    std::lock_guard<std::mutex> hold(gLock);
+    gMisuses.push_back(std::move(what));
+}
+
+extern "C" int32_t HostGetStringData(void* string, uint32_t encoding, StringDataRecord* record) {
+    std::optional<std::string> bytes;
+    if (!IsFailing("PluginGetStringData") && record && IsLiveString(string)) {
+        uint32_t own = StringEncoding(string);
+        if (encoding == kNoEncoding || own == encoding)
+            bytes = StringBytes(string);
+        else
+            bytes = Convert(StringBytes(string), own, encoding);
+    }
+    std::string line = "PluginGetStringData(" + StringName(string) + ", " + EncodingText(encoding) + ") -> ";
+    if (!bytes) {
+        AppendLog(line + "0");
+        return 0;
+    }
+    bool terminated;
+    {
+        std::lock_guard<std::mutex> hold(gLock);
+        terminated = !gSettings.unterminatedStringData;
+    }
+    HandedOutBlock block = HandOutBlock(*bytes, StringName(string), encoding, terminated);
+    record->bytes = block.bytes;
+    record->count = Word(block.count);
+    record->encoding = Word(encoding);
+    AppendLog(line + block.name);
+    return 1;
+}
+
+extern "C" void HostDisposeStringData(StringDataRecord* record) {
+    std::string name;
+    bool known = record && TakeBackBlock(record->bytes, name);
+    AppendLog("PluginDisposeStringData(" + (known ? name : std::string("unknown")) + ")");
+    if (!known) RecordMisuse("PluginDisposeStringData of a block this host did not hand out");
+}
+
+extern "C" const char* HostStringGetCString(void* string) {
+    AppendLog("StringGetCString(" + StringName(string) + ")");
+    return StoredBytes(string);
+}
+
+extern "C" int32_t HostLenB(void* string) {
+    auto count = int32_t(StringSize(string));
+    AppendLog("LenB(" + StringName(string) + ") -> " + std::to_string(count));
+    return count;
+}
+
+extern "C" void* HostLoadGlobalMethod(const char* className, const char* declaration) {
+    void* method = nullptr;
+    if (!className && declaration && std::string(declaration) == kLenBDeclaration && !IsMissing("LenB"))
+        method = reinterpret_cast<void*>(&HostLenB);
+    AppendLog(std::string("REALLoadGlobalMethod(") + (className ? className : "null") + ", " +
+              (declaration ? declaration : "null") + ") -> " + (method ? "LenB" : "null"));
+    return method;
+}
+
 void* SecondResolver(const char* name);
 
 const std::map<std::string, void*>& Services() {
@@ -105,6 +178,10 @@ const std::map<std::string, void*>& Services() {
         {"REALGetStringEncoding", reinterpret_cast<void*>(&HostGetStringEncoding)},
         {"REALSetStringEncoding", reinterpret_cast<void*>(&HostSetStringEncoding)},
         {"REALConvertString", reinterpret_cast<void*>(&HostConvertString)},
+        {"PluginGetStringData", reinterpret_cast<void*>(&HostGetStringData)},
+        {"PluginDisposeStringData", reinterpret_cast<void*>(&HostDisposeStringData)},
+        {"StringGetCString", reinterpret_cast<void*>(&HostStringGetCString)},
+        {"REALLoadGlobalMethod", reinterpret_cast<void*>(&HostLoadGlobalMethod)},
     };
     return services;
 }
@@ -126,10 +203,12 @@ void* SecondResolver(const char* name) {
 
 void Reset(const Settings& settings) {
     ResetStrings();
+    ResetStringData();
     ForgetModules();
     std::lock_guard<std::mutex> hold(gLock);
     gSettings = settings;
     gLog.clear();
+    gMisuses.clear();
     gReportedVersion.reset();
 }
 
@@ -168,6 +247,13 @@ std::vector<std::string> TakeLog() {
 void AppendLog(std::string line) {
     std::lock_guard<std::mutex> hold(gLock);
     gLog.push_back(std::move(line));
+}
+
+std::vector<std::string> TakeMisuses() {
+    std::lock_guard<std::mutex> hold(gLock);
+    std::vector<std::string> misuses;
+    misuses.swap(gMisuses);
+    return misuses;
 }
 
 std::optional<int32_t> ReportedPluginVersion() {

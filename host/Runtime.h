@@ -13,10 +13,15 @@ struct Settings {
     // What "REALGetRBVersion" answers (any double, NaN included); absent: the host has no such
     // service.
     std::optional<double> version = 2013.03;
-    // Services the resolvers do not answer, by name ("ResolverPPC" included).
+    // Services the resolvers do not answer, by name ("ResolverPPC" included); "LenB" here makes
+    // "REALLoadGlobalMethod" answer null for that global method.
     std::set<std::string> missing;
-    // Services that are there but fail: "REALBuildString" and "REALConvertString" answer null.
+    // Services that are there but fail: "REALBuildString" and "REALConvertString" answer null,
+    // "PluginGetStringData" answers 0.
     std::set<std::string> failing;
+    // "PluginGetStringData" hands out its bytes without a terminating zero: the byte after the
+    // counted bytes is still readable, but not 0.
+    bool unterminatedStringData = false;
 };
 
 // A fresh host: these settings, no strings, an empty log, no registered module.
@@ -35,6 +40,10 @@ void* FirstResolver(const char* name);
 // "lookup REALBuildString" or "REALBuildString(8) -> s1"; clears the log.
 std::vector<std::string> TakeLog();
 void AppendLog(std::string line);
+
+// Misuse of the host's services since the last TakeMisuses, one line each: a record handed to
+// "PluginDisposeStringData" that this host did not fill, or has taken back already.
+std::vector<std::string> TakeMisuses();
 
 // The version the plugin reported to "RegisterPluginVersion", if it did.
 std::optional<int32_t> ReportedPluginVersion();

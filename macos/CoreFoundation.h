@@ -138,6 +138,42 @@ void CFDictionarySetValue(CFMutableDictionaryRef dictionary, const void* key, co
 const void* CFDictionaryGetValue(CFDictionaryRef dictionary, const void* key);
 CFIndex CFDictionaryGetCount(CFDictionaryRef dictionary);
 
+// URLs of files, file reads, dates and XML property lists. Files are read below the machine's
+// file-system root; the read is a service query and is written to the call log.
+struct CFURLObject;
+struct CFDateObject;
+typedef const CFURLObject* CFURLRef;
+typedef const CFDateObject* CFDateRef;
+typedef CFIndex CFURLPathStyle;
+typedef double CFAbsoluteTime;  // seconds since 2001-01-01 00:00:00 GMT
+constexpr CFURLPathStyle kCFURLPOSIXPathStyle = 0;
+constexpr SInt32 kCFURLUnknownError = -10;
+constexpr SInt32 kCFURLResourceNotFoundError = -12;
+constexpr CFOptionFlags kCFPropertyListImmutable = 0;
+CFTypeID CFURLGetTypeID();
+// A URL for a POSIX path (the only style offered); null for a null or empty path.
+CFURLRef CFURLCreateWithFileSystemPath(CFAllocatorRef allocator, CFStringRef filePath,
+                                       CFURLPathStyle pathStyle, Boolean isDirectory);
+// The path of a file URL; a new string for the caller.
+CFStringRef CFURLCopyFileSystemPath(CFURLRef url, CFURLPathStyle pathStyle);
+// Reads the whole file into a new data object for the caller. The path must be absolute and
+// must not climb out of the root with "..". No properties are offered: a properties pointer is
+// set to null. On failure false, *resourceData untouched and *errorCode set when asked for.
+Boolean CFURLCreateDataAndPropertiesFromResource(CFAllocatorRef allocator, CFURLRef url,
+                                                 CFDataRef* resourceData,
+                                                 CFDictionaryRef* properties,
+                                                 CFArrayRef desiredProperties, SInt32* errorCode);
+CFTypeID CFDateGetTypeID();
+CFDateRef CFDateCreate(CFAllocatorRef allocator, CFAbsoluteTime at);
+CFAbsoluteTime CFDateGetAbsoluteTime(CFDateRef date);
+// The property list of an XML document: dictionaries (standard callbacks), arrays, strings,
+// numbers (64-bit integers or doubles), the two booleans, data and dates, one reference for the
+// caller. Null for anything malformed, with a new error string for the caller in *errorString
+// when asked for. Every mutability option gives the same objects.
+CFPropertyListRef CFPropertyListCreateFromXMLData(CFAllocatorRef allocator, CFDataRef xmlData,
+                                                  CFOptionFlags mutabilityOption,
+                                                  CFStringRef* errorString);
+
 // The ledger: a line for each object alive (constants not counted), oldest first, such as
 // CFString "abc" or CFData 6 bytes; and a line for each misuse since the last TakeCFMisuses.
 std::vector<std::string> LiveCFObjects();

@@ -33,4 +33,11 @@ CGOpenGLDisplayMask CGDisplayIDToOpenGLDisplayMask(CGDirectDisplayID display) {
     return 0;
 }
 
+io_service_t CGDisplayIOServicePort(CGDirectDisplayID display) {
+    RecordCall("CGDisplayIOServicePort(" + std::to_string(display) + ")");
+    for (const Display& active : CurrentMachine()->displays)
+        if (active.id == display) return BorrowedServicePort(active.registryEntry);
+    return MACH_PORT_NULL;
+}
+
 }  // namespace macos

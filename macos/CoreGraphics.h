@@ -1,5 +1,6 @@
 // Core Graphics display services: the active displays, the main display and its OpenGL mask.
 #pragma once
+#include "macos/IOKit.h"
 #include "macos/MacTypes.h"
 
 namespace macos {
@@ -17,5 +18,8 @@ CGError CGGetActiveDisplayList(CGDisplayCount maxDisplays, CGDirectDisplayID* di
 CGDirectDisplayID CGMainDisplayID();
 // 0 for a display that is not active.
 CGOpenGLDisplayMask CGDisplayIDToOpenGLDisplayMask(CGDirectDisplayID display);
+// The display's registry entry; the system keeps it, the caller does not release it.
+// MACH_PORT_NULL for a display that is not active.
+io_service_t CGDisplayIOServicePort(CGDirectDisplayID display);
 
 }  // namespace macos

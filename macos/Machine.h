@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "macos/IORegistry.h"
 #include "macos/MacTypes.h"
 
 namespace macos {
@@ -24,6 +25,7 @@ constexpr OSErr gestaltUndefSelectorErr = -5551;
 struct Display {
     UInt32 id = 0;
     UInt32 openGLMask = 0;
+    std::string registryEntry;  // the name of its entry in the I/O Kit registry (its service port)
 };
 
 struct Renderer {
@@ -59,11 +61,12 @@ struct Machine {
     std::optional<std::string> userFullName, userShortName, computerName;
     // The bytes gethostname copies out; absent: gethostname fails.
     std::optional<std::string> hostName;
-    // The directory of this machine that stands for the file-system root: a path such as
-    // "/var/db/x.xml" is read below it. Absent: no file can be read.
+    // The directory of this machine (an absolute path) that stands for the file-system root: a
+    // path such as "/var/db/x.xml" is read below it. Absent: no file can be read.
     std::optional<std::string> fileSystemRoot;
 
     // The I/O Kit registry.
+    IORegistryModel ioRegistry;
 
     // Displays, OpenGL and fonts.
     // The active displays, in the system's order (there may be more than a caller reads).

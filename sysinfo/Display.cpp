@@ -4,11 +4,36 @@
 #include "sysinfo/Display.h"
 
 #include "frame/StringBuild.h"
+#include "macos/CoreFoundation.h"
 #include "macos/CoreGraphics.h"
+#include "macos/IOKit.h"
 #include "macos/Fonts.h"
 #include "macos/OpenGL.h"
 
 using namespace macos;
+
+int64_t MacVRAMSizeTQX() {
+    CGDirectDisplayID displays[32];
+    CGDisplayCount count = 0;
+    // The result code is not examined; the count decides, and it is preset.
+    CGGetActiveDisplayList(32, displays, &count);
+    int64_t size = 0;
+    for (CGDisplayCount i = 0; i < count && i < 32; ++i) {
+        io_service_t port = CGDisplayIOServicePort(displays[i]);  // the system's, not released
+        CFTypeRef property =
+            IORegistryEntryCreateCFProperty(port, CFSTR("IOFBMemorySize"), kCFAllocatorDefault, 0);
+        if (!property) continue;
+        // The last display whose property is a number decides; a value of another kind is
+        // skipped, and released all the same.
+        if (CFGetTypeID(property) == CFNumberGetTypeID()) {
+            SInt64 value = 0;
+            CFNumberGetValue(static_cast<CFNumberRef>(property), kCFNumberSInt64Type, &value);
+            size = value;
+        }
+        CFRelease(property);
+    }
+    return size;
+}
 
 bool MacHasHardwareAcceleratedCoreImageTQX() {
     CGDirectDisplayID mainDisplay = CGMainDisplayID();

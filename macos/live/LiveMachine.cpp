@@ -2,14 +2,20 @@
 // kernel does not report is left out, and its query fails.
 #include "macos/Machine.h"
 #include "macos/live/LiveFonts.h"
+#include "macos/live/LiveHardware.h"
 #include "macos/live/LiveMemory.h"
+#include "macos/live/LiveNames.h"
+#include "macos/live/LiveProcessor.h"
 
 namespace macos {
 
 Machine LiveMachine() {
     Machine machine;
     live::AddMemoryFacts(machine);
+    live::AddProcessorFacts(machine);
+    live::AddNameFacts(machine);
     live::AddFontFacts(machine);
+    live::AddHardwareFacts(machine);
     return machine;
 }
 

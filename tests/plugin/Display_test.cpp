@@ -16,7 +16,7 @@ constexpr macos::UInt32 kMain = 0x4272C0;
 // One active main display with mask 1 and these renderers.
 macos::Machine WithRenderers(std::vector<macos::Renderer> renderers) {
     macos::Machine machine;
-    machine.displays = {{kMain, 1}};
+    machine.displays = {{kMain, 1, "display0"}};
     machine.mainDisplay = kMain;
     machine.renderers = std::move(renderers);
     return machine;

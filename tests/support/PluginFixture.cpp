@@ -1,6 +1,8 @@
 #include "tests/support/PluginFixture.h"
 
+#include "host/StringData.h"
 #include "macos/CoreFoundation.h"
+#include "macos/IOKit.h"
 #include "macos/OpenGL.h"
 
 namespace host {
@@ -56,6 +58,10 @@ void PluginTest::TearDown() {
     EXPECT_EQ(macos::TakeCFMisuses(), std::vector<std::string>{}) << "Core Foundation misused";
     EXPECT_EQ(macos::LiveGLObjects(), std::vector<std::string>{}) << "pixel formats or contexts left alive";
     EXPECT_EQ(macos::TakeGLMisuses(), std::vector<std::string>{}) << "CGL misused";
+    EXPECT_EQ(macos::LiveIOObjects(), std::vector<std::string>{}) << "registry objects left alive";
+    EXPECT_EQ(macos::TakeIOMisuses(), std::vector<std::string>{}) << "I/O Kit misused";
+    EXPECT_TRUE(host::LiveStringData().empty()) << "string data records left undisposed";
+    EXPECT_EQ(host::TakeMisuses(), std::vector<std::string>{}) << "host services misused";
 }
 
 }  // namespace testing_support

@@ -1,7 +1,7 @@
 // Tests that see the plugin as the host does: each test installs a described machine, gives the
 // host its settings, loads a fresh copy of the built plugin and evaluates methods through the
-// registered module. Tear-down fails the test if a host string or a Core Foundation object is still
-// alive, or Core Foundation was misused.
+// registered module. Tear-down fails the test if a host string, a string-data record, a Core
+// Foundation object, a CGL object or a registry object is still alive, or a layer was misused.
 #pragma once
 #include <gtest/gtest.h>
 

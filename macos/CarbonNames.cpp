@@ -1,0 +1,23 @@
+#include "macos/CarbonNames.h"
+
+#include "macos/CallLog.h"
+#include "macos/Machine.h"
+
+namespace macos {
+
+static CFStringRef Copied(const std::optional<std::string>& name) {
+    return name ? CFStringFromText(*name) : nullptr;
+}
+
+CFStringRef CSCopyUserName(Boolean useShortName) {
+    RecordCall(std::string("CSCopyUserName(") + (useShortName ? "true" : "false") + ")");
+    auto machine = CurrentMachine();
+    return Copied(useShortName ? machine->userShortName : machine->userFullName);
+}
+
+CFStringRef CSCopyMachineName() {
+    RecordCall("CSCopyMachineName()");
+    return Copied(CurrentMachine()->computerName);
+}
+
+}  // namespace macos

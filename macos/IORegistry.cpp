@@ -1,0 +1,40 @@
+#include "macos/IORegistry.h"
+
+namespace macos {
+
+plist::Node PropertyString(std::string text) {
+    plist::Node node;
+    node.kind = plist::Node::Kind::String;
+    node.text = std::move(text);
+    return node;
+}
+
+plist::Node PropertyData(std::string bytes) {
+    plist::Node node;
+    node.kind = plist::Node::Kind::Data;
+    node.bytes = std::move(bytes);
+    return node;
+}
+
+plist::Node PropertyBoolean(bool value) {
+    plist::Node node;
+    node.kind = plist::Node::Kind::Boolean;
+    node.boolean = value;
+    return node;
+}
+
+plist::Node PropertyInteger(int64_t value) {
+    plist::Node node;
+    node.kind = plist::Node::Kind::Integer;
+    node.integer = value;
+    return node;
+}
+
+plist::Node PropertyDictionary(std::vector<std::pair<std::string, plist::Node>> entries) {
+    plist::Node node;
+    node.kind = plist::Node::Kind::Dict;
+    node.entries = std::move(entries);
+    return node;
+}
+
+}  // namespace macos

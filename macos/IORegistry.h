@@ -1,0 +1,46 @@
+// The I/O Kit registry of the machine model: entries with their class chain, their properties as
+// plain values (turned into Core Foundation objects when a caller reads them), a parent in the
+// "IOService" plane, and the failures a caller must survive.
+#pragma once
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "macos/MachHost.h"
+#include "macos/PropertyListXML.h"
+
+namespace macos {
+
+struct IORegistryEntryModel {
+    // Unique in the registry; the call log and the ledger name the entry by it.
+    std::string name;
+    // Its class first, then each superclass: a search for any of them finds the entry.
+    std::vector<std::string> classes;
+    // Its properties, by key, in the order IORegistryEntryCreateCFProperties stores them.
+    std::vector<std::pair<std::string, plist::Node>> properties;
+    // The name of its parent in the "IOService" plane; empty: it has none.
+    std::string parent;
+    // IORegistryEntryGetParentEntry fails on this entry, whatever its parent.
+    bool parentLookupFails = false;
+    // IORegistryEntryCreateCFProperties fails on this entry.
+    bool propertiesFail = false;
+};
+
+struct IORegistryModel {
+    // In registry order, the order every search yields its entries in.
+    std::vector<IORegistryEntryModel> entries;
+    // What IOMasterPort answers; KERN_SUCCESS gives the master port.
+    kern_return_t masterPortResult = KERN_SUCCESS;
+    // What IOServiceGetMatchingServices answers; anything else than KERN_SUCCESS writes no
+    // iterator.
+    kern_return_t matchingServicesResult = KERN_SUCCESS;
+};
+
+// Property values, for describing an entry.
+plist::Node PropertyString(std::string text);
+plist::Node PropertyData(std::string bytes);
+plist::Node PropertyBoolean(bool value);
+plist::Node PropertyInteger(int64_t value);
+plist::Node PropertyDictionary(std::vector<std::pair<std::string, plist::Node>> entries);
+
+}  // namespace macos

@@ -1,0 +1,31 @@
+#include "macos/Multiprocessing.h"
+
+#include <optional>
+
+#include "macos/CallLog.h"
+#include "macos/Machine.h"
+
+namespace macos {
+
+ItemCount MPProcessors() {
+    RecordCall("MPProcessors()");
+    return CurrentMachine()->mpProcessors.value_or(0);
+}
+
+static short Speed(const char* call, std::optional<SInt16> Machine::*figure) {
+    RecordCall(std::string(call) + "()");
+    auto machine = CurrentMachine();
+    return ((*machine).*figure).value_or(0);
+}
+
+short CurrentProcessorSpeed() {
+    return Speed("CurrentProcessorSpeed", &Machine::currentProcessorMHz);
+}
+short MaximumProcessorSpeed() {
+    return Speed("MaximumProcessorSpeed", &Machine::maximumProcessorMHz);
+}
+short MinimumProcessorSpeed() {
+    return Speed("MinimumProcessorSpeed", &Machine::minimumProcessorMHz);
+}
+
+}  // namespace macos

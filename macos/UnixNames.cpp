@@ -1,0 +1,26 @@
+#include "macos/UnixNames.h"
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "macos/CallLog.h"
+#include "macos/Machine.h"
+
+namespace macos {
+
+int gethostname(char* name, size_t namelen) {
+    RecordCall("gethostname(" + std::to_string(namelen) + ")");
+    auto machine = CurrentMachine();
+    if (!machine->hostName || !name) {
+        errno = EFAULT;
+        return -1;
+    }
+    const std::string& host = *machine->hostName;
+    size_t copied = host.size() < namelen ? host.size() : namelen;
+    std::memcpy(name, host.data(), copied);
+    if (copied < namelen) name[copied] = '\0';
+    return 0;
+}
+
+}  // namespace macos

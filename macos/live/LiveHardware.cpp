@@ -1,0 +1,140 @@
+// Firmware identifiers come from DMI where the kernel has it, else from the device tree;
+// product_uuid and product_serial are often readable by root only, and what cannot be read is
+// left out rather than guessed. The primary Ethernet interface is the physical one that carries
+// the default route, else the lowest-numbered physical one (physical: the kernel shows a device
+// behind it). Disks are the block devices with a device behind them, in device-number order.
+#include "macos/live/LiveHardware.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+
+#include "macos/live/HardwareFacts.h"
+#include "macos/live/LinuxFiles.h"
+
+namespace macos::live {
+namespace {
+
+const std::string kDMI = "/sys/class/dmi/id/";
+const std::string kDeviceTree = "/proc/device-tree/";
+const std::string kNet = "/sys/class/net/";
+const std::string kBlock = "/sys/block/";
+
+// ARPHRD_ETHER in /sys/class/net/X/type.
+constexpr int64_t kEthernetType = 1;
+
+bool Exists(const std::string& path) {
+    struct stat facts;
+    return stat(path.c_str(), &facts) == 0;
+}
+
+std::optional<std::string> Firmware(const std::string& dmiName, const char* deviceTreeName) {
+    if (auto text = ReadTextFile(kDMI + dmiName))
+        if (auto value = FirmwareIdentifier(*text)) return value;
+    if (!deviceTreeName) return std::nullopt;
+    auto bytes = ReadTextFile(kDeviceTree + deviceTreeName);
+    auto text = bytes ? DeviceTreeText(*bytes) : std::nullopt;
+    return text ? FirmwareIdentifier(*text) : std::nullopt;
+}
+
+void AddPlatformExpert(IORegistryModel& registry) {
+    IORegistryEntryModel device;
+    device.name = "platform";
+    device.classes = {"IOPlatformExpertDevice", "IOService"};
+    if (auto uuid = Firmware("product_uuid", nullptr))
+        device.properties.emplace_back("IOPlatformUUID", PropertyString(PlatformUUID(*uuid)));
+    if (auto serial = Firmware("product_serial", "serial-number"))
+        device.properties.emplace_back("IOPlatformSerialNumber", PropertyString(*serial));
+    // The model is data: the name and the NUL that ends it.
+    if (auto model = Firmware("product_name", "model"))
+        device.properties.emplace_back("model", PropertyData(*model + '\0'));
+    registry.entries.push_back(std::move(device));
+}
+
+void AddPrimaryEthernet(IORegistryModel& registry) {
+    std::vector<NetworkInterface> physical;
+    for (const auto& name : ListDirectory(kNet)) {
+        auto type = ReadTextFile(kNet + name + "/type");
+        auto index = ReadTextFile(kNet + name + "/ifindex");
+        auto typeNumber = type ? SysfsNumber(*type) : std::nullopt;
+        auto indexNumber = index ? SysfsNumber(*index) : std::nullopt;
+        if (typeNumber == kEthernetType && indexNumber && Exists(kNet + name + "/device"))
+            physical.push_back({name, *indexNumber});
+    }
+    auto route = ReadTextFile("/proc/net/route");
+    auto primary = PrimaryInterface(physical, route ? DefaultRouteInterfaces(*route) : std::vector<std::string>{});
+    if (!primary) return;
+
+    IORegistryEntryModel controller;
+    controller.name = *primary + " controller";
+    controller.classes = {"IOEthernetController", "IONetworkController", "IOService"};
+    auto addressText = ReadTextFile(kNet + *primary + "/address");
+    if (auto address = addressText ? EthernetAddress(*addressText) : std::nullopt)
+        controller.properties.emplace_back("IOMACAddress", PropertyData(*address));
+
+    IORegistryEntryModel interface;
+    interface.name = *primary;
+    interface.classes = {"IOEthernetInterface", "IONetworkInterface", "IOService"};
+    interface.properties = {{"BSD Name", PropertyString(*primary)},
+                            {"IOPrimaryInterface", PropertyBoolean(true)}};
+    interface.parent = controller.name;
+    registry.entries.push_back(std::move(controller));
+    registry.entries.push_back(std::move(interface));
+}
+
+std::optional<std::string> DiskSerial(const std::string& disk) {
+    const std::string base = kBlock + disk;
+    for (const char* file : {"/device/serial", "/serial"})
+        if (auto text = ReadTextFile(base + file))
+            if (auto serial = SysfsSerial(*text)) return serial;
+    if (auto page = ReadTextFile(base + "/device/vpd_pg80"))
+        if (auto serial = UnitSerialNumber(*page)) return serial;
+    if (auto text = ReadTextFile(base + "/device/wwid")) return SysfsSerial(*text);
+    return std::nullopt;
+}
+
+void AddDisks(IORegistryModel& registry) {
+    struct Disk {
+        std::pair<uint32_t, uint32_t> number;
+        std::string name;
+    };
+    std::vector<Disk> disks;
+    for (const auto& name : ListDirectory(kBlock)) {
+        if (IsVirtualBlockDevice(name) || !Exists(kBlock + name + "/device")) continue;
+        auto dev = ReadTextFile(kBlock + name + "/dev");
+        auto number = dev ? DeviceNumber(*dev) : std::nullopt;
+        disks.push_back({number.value_or(std::make_pair(UINT32_MAX, UINT32_MAX)), name});
+    }
+    std::stable_sort(disks.begin(), disks.end(), [](const Disk& a, const Disk& b) { return a.number < b.number; });
+
+    for (const auto& disk : disks) {
+        IORegistryEntryModel device;
+        device.name = disk.name;
+        device.classes = {"IOBlockStorageDevice", "IOService"};
+        std::vector<std::pair<std::string, plist::Node>> characteristics;
+        auto model = ReadTextFile(kBlock + disk.name + "/device/model");
+        if (auto name = model ? FirmwareIdentifier(*model) : std::nullopt)
+            characteristics.emplace_back("Product Name", PropertyString(*name));
+        if (auto serial = DiskSerial(disk.name))
+            characteristics.emplace_back("Serial Number", PropertyString(*serial));
+        if (!characteristics.empty())
+            device.properties.emplace_back("Device Characteristics", PropertyDictionary(std::move(characteristics)));
+
+        IORegistryEntryModel driver;
+        driver.name = disk.name + " driver";
+        driver.classes = {"IOBlockStorageDriver", "IOService"};
+        driver.parent = device.name;
+        registry.entries.push_back(std::move(device));
+        registry.entries.push_back(std::move(driver));
+    }
+}
+
+}  // namespace
+
+void AddHardwareFacts(Machine& machine) {
+    AddPlatformExpert(machine.ioRegistry);
+    AddPrimaryEthernet(machine.ioRegistry);
+    AddDisks(machine.ioRegistry);
+}
+
+}  // namespace macos::live

@@ -1,0 +1,10 @@
+// The I/O Kit registry of the live machine: the platform expert device, the primary Ethernet
+// interface and its controller, and a block-storage driver and device for each disk.
+#pragma once
+#include "macos/Machine.h"
+
+namespace macos::live {
+
+void AddHardwareFacts(Machine& machine);
+
+}  // namespace macos::live

@@ -1,0 +1,68 @@
+#include "macos/live/NameFacts.h"
+
+namespace macos::live {
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+// The one shell word a line's value is; absent when a quote is left open or something other than
+// blanks and a comment follows the word.
+std::optional<std::string> ShellWord(std::string_view text) {
+    std::string word;
+    size_t i = 0;
+    if (!text.empty() && text[0] == '#') return word;  // a comment where the value would be
+    while (i < text.size() && !IsBlank(text[i])) {
+        char c = text[i++];
+        if (c == '\\') {
+            if (i == text.size()) return std::nullopt;
+            word += text[i++];
+        } else if (c == '\'') {
+            size_t close = text.find('\'', i);
+            if (close == std::string_view::npos) return std::nullopt;
+            word += text.substr(i, close - i);
+            i = close + 1;
+        } else if (c == '"') {
+            for (;;) {
+                if (i == text.size()) return std::nullopt;
+                char d = text[i++];
+                if (d == '"') break;
+                // Inside double quotes a backslash escapes only these; otherwise it is itself.
+                if (d == '\\' && i < text.size() &&
+                    std::string_view("$`\"\\").find(text[i]) != std::string_view::npos)
+                    d = text[i++];
+                word += d;
+            }
+        } else {
+            word += c;
+        }
+    }
+    while (i < text.size() && IsBlank(text[i])) ++i;
+    if (i < text.size() && text[i] != '#') return std::nullopt;
+    return word;
+}
+
+}  // namespace
+
+std::optional<std::string> FullNameFromComment(std::string_view comment) {
+    std::string_view first = comment.substr(0, comment.find(','));
+    if (first.empty()) return std::nullopt;
+    return std::string(first);
+}
+
+std::optional<std::string> ShellAssignment(std::string_view text, std::string_view name) {
+    std::optional<std::string> value;
+    while (!text.empty()) {
+        size_t newline = text.find('\n');
+        std::string_view line = text.substr(0, newline);
+        text = newline == std::string_view::npos ? std::string_view() : text.substr(newline + 1);
+        while (!line.empty() && IsBlank(line.front())) line.remove_prefix(1);
+        if (line.size() <= name.size() || line.substr(0, name.size()) != name ||
+            line[name.size()] != '=')
+            continue;
+        value = ShellWord(line.substr(name.size() + 1));
+    }
+    if (!value || value->empty()) return std::nullopt;
+    return value;
+}
+
+}  // namespace macos::live

@@ -1,0 +1,139 @@
+#include "macos/live/ProcessorFacts.h"
+
+#include <charconv>
+#include <limits>
+#include <set>
+
+namespace macos::live {
+namespace {
+
+std::string_view Trim(std::string_view text) {
+    auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    while (!text.empty() && space(text.front())) text.remove_prefix(1);
+    while (!text.empty() && space(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+template <typename T>
+std::optional<T> WholeNumber(std::string_view text) {
+    T value = 0;
+    if (text.empty() || text.front() == '+') return std::nullopt;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+// Megahertz of a frequency in kHz, to the nearest, when it fits T; below 0.5 MHz is no figure.
+template <typename T>
+std::optional<T> Megahertz(std::optional<uint64_t> kilohertz) {
+    if (!kilohertz || *kilohertz > std::numeric_limits<uint64_t>::max() - 500) return std::nullopt;
+    uint64_t megahertz = (*kilohertz + 500) / 1000;
+    if (megahertz == 0 || megahertz > uint64_t(std::numeric_limits<T>::max())) return std::nullopt;
+    return T(megahertz);
+}
+
+// The models the kernel's CPU table names, as its "cpu" line writes them, and the type code of
+// each; one row each. Variants of a model share its code.
+struct PowerPCModel {
+    std::string_view kernelName;
+    UInt32 code;
+};
+// clang-format off
+constexpr PowerPCModel kPowerPCModels[] = {
+    {"601", 0x101},
+    {"603", 0x103},
+    {"604", 0x104},
+    {"603e", 0x106},
+    {"603ev", 0x107},
+    {"740/750", 0x108},
+    {"745/755", 0x108},
+    {"750CX", 0x108},
+    {"750CXe", 0x108},
+    {"750CL", 0x108},
+    {"604e", 0x109},
+    {"604r", 0x10A},
+    {"604ev", 0x10A},
+    {"7400", 0x10C},
+    {"7400 (1.1)", 0x10C},
+    {"7410", 0x10C},
+    {"7450", 0x110},
+    {"7455", 0x111},
+    {"7447/7457", 0x112},
+    {"7447A", 0x113},
+    {"750FX", 0x120},
+    {"PPC970", 0x139},
+    {"PPC970FX", 0x13C},
+    {"PPC970MP", 0x144},
+};
+// clang-format on
+
+}  // namespace
+
+std::optional<std::vector<unsigned>> ParseCPUList(std::string_view text) {
+    text = Trim(text);
+    std::set<unsigned> cpus;
+    while (!text.empty()) {
+        size_t comma = text.find(',');
+        std::string_view range = text.substr(0, comma);
+        text = comma == std::string_view::npos ? std::string_view() : text.substr(comma + 1);
+        if (comma != std::string_view::npos && text.empty()) return std::nullopt;
+        size_t dash = range.find('-');
+        auto first = WholeNumber<unsigned>(range.substr(0, dash));
+        auto last =
+            dash == std::string_view::npos ? first : WholeNumber<unsigned>(range.substr(dash + 1));
+        // Far more processors than any kernel supports: a corrupt list, not a machine.
+        constexpr unsigned kMostCPUs = 1u << 16;
+        if (!first || !last || *first > *last || *last >= kMostCPUs) return std::nullopt;
+        for (unsigned cpu = *first; cpu <= *last; ++cpu) cpus.insert(cpu);
+    }
+    return std::vector<unsigned>(cpus.begin(), cpus.end());
+}
+
+std::optional<CoreIdentity> ParseCoreIdentity(std::string_view packageText,
+                                              std::string_view coreText) {
+    auto package = WholeNumber<int64_t>(Trim(packageText));
+    auto core = WholeNumber<int64_t>(Trim(coreText));
+    if (!package || !core) return std::nullopt;
+    return CoreIdentity{*package, *core};
+}
+
+uint32_t DistinctCores(const std::vector<CoreIdentity>& cores) {
+    return uint32_t(std::set<CoreIdentity>(cores.begin(), cores.end()).size());
+}
+
+std::optional<uint64_t> ParseKilohertz(std::string_view text) {
+    auto kilohertz = WholeNumber<uint64_t>(Trim(text));
+    if (!kilohertz || *kilohertz == 0) return std::nullopt;
+    return kilohertz;
+}
+
+ClockFacts ClocksFromKilohertz(std::optional<uint64_t> maximum, std::optional<uint64_t> minimum,
+                               std::optional<uint64_t> current) {
+    ClockFacts facts;
+    facts.megahertz = Megahertz<SInt32>(maximum);
+    if (maximum && *maximum <= std::numeric_limits<UInt32>::max() / 1000)
+        facts.hertz = UInt32(*maximum * 1000);
+    facts.currentMHz = Megahertz<SInt16>(current);
+    facts.maximumMHz = Megahertz<SInt16>(maximum);
+    facts.minimumMHz = Megahertz<SInt16>(minimum);
+    return facts;
+}
+
+std::optional<UInt32> PowerPCTypeCode(std::string_view cpuinfo) {
+    while (!cpuinfo.empty()) {
+        size_t newline = cpuinfo.find('\n');
+        std::string_view line = cpuinfo.substr(0, newline);
+        cpuinfo =
+            newline == std::string_view::npos ? std::string_view() : cpuinfo.substr(newline + 1);
+        size_t colon = line.find(':');
+        if (colon == std::string_view::npos || Trim(line.substr(0, colon)) != "cpu") continue;
+        std::string_view model = line.substr(colon + 1);
+        model = Trim(model.substr(0, model.find(',')));
+        for (const auto& row : kPowerPCModels)
+            if (row.kernelName == model) return row.code;
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+}  // namespace macos::live
