@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "macos/CoreFoundation.h"
+#include "macos/PropertyListXML.h"
 
 namespace macos {
 
@@ -99,6 +100,10 @@ struct CFDictionaryObject : CFObject {
     bool retainsEntries;
     std::vector<std::pair<const void*, const void*>> entries;
 };
+
+// A new object for a property-list value, one reference for the caller; a container holds the
+// only reference to what it contains.
+CFTypeRef CFObjectOfNode(const plist::Node& node);
 
 // The UTF-16 units of UTF-8 text; false when the text is not valid UTF-8.
 bool UTF8ToUTF16(const std::string& text, std::u16string& units, bool replaceInvalid);

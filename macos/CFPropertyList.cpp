@@ -22,6 +22,7 @@ long long DaysFromCivil(long long year, int month, int day) {
 
 // "YYYY-MM-DDTHH:MM:SSZ", which the parser has checked, in seconds from the reference date.
 CFAbsoluteTime AbsoluteTime(const std::string& text) {
+    if (text.size() != 20) return 0;
     auto number = [&](size_t at, size_t count) {
         int value = 0;
         for (size_t i = at; i < at + count; ++i) value = value * 10 + (text[i] - '0');
@@ -32,15 +33,13 @@ CFAbsoluteTime AbsoluteTime(const std::string& text) {
     return double(days * 86400 + number(11, 2) * 3600 + number(14, 2) * 60 + number(17, 2));
 }
 
-CFTypeRef ObjectOf(const plist::Node& node);
-
 CFTypeRef DictionaryOf(const plist::Node& node) {
     CFMutableDictionaryRef dictionary = CFDictionaryCreateMutable(
         kCFAllocatorDefault, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
     if (!dictionary) return nullptr;
     for (const auto& [key, value] : node.entries) {
         CFStringRef keyObject = CFStringFromText(key);
-        CFTypeRef valueObject = keyObject ? ObjectOf(value) : nullptr;
+        CFTypeRef valueObject = keyObject ? CFObjectOfNode(value) : nullptr;
         if (valueObject) CFDictionarySetValue(dictionary, keyObject, valueObject);
         if (keyObject) CFRelease(keyObject);
         if (!valueObject) {
@@ -57,7 +56,7 @@ CFTypeRef ArrayOf(const plist::Node& node) {
     CFTypeRef array = nullptr;
     bool complete = true;
     for (const auto& item : node.items) {
-        CFTypeRef value = ObjectOf(item);
+        CFTypeRef value = CFObjectOfNode(item);
         if (!value) {
             complete = false;
             break;
@@ -70,7 +69,9 @@ CFTypeRef ArrayOf(const plist::Node& node) {
     return array;
 }
 
-CFTypeRef ObjectOf(const plist::Node& node) {
+}  // namespace
+
+CFTypeRef CFObjectOfNode(const plist::Node& node) {
     using Kind = plist::Node::Kind;
     switch (node.kind) {
         case Kind::Dict:
@@ -97,15 +98,13 @@ CFTypeRef ObjectOf(const plist::Node& node) {
     return nullptr;
 }
 
-}  // namespace
-
 CFPropertyListRef CFPropertyListCreateFromXMLData(CFAllocatorRef, CFDataRef xmlData, CFOptionFlags,
                                                   CFStringRef* errorString) {
     if (errorString) *errorString = nullptr;
     auto data = CheckedAs<CFDataObject>(xmlData, kCFDataTypeID, "CFPropertyListCreateFromXMLData");
     if (!data) return nullptr;
     auto tree = plist::ParseXMLPropertyList(std::string_view(data->bytes));
-    CFPropertyListRef list = tree ? ObjectOf(*tree) : nullptr;
+    CFPropertyListRef list = tree ? CFObjectOfNode(*tree) : nullptr;
     if (!list && errorString)
         *errorString = CFStringFromText("the data is not a valid XML property list");
     return list;

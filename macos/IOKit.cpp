@@ -84,52 +84,6 @@ bool IsMasterPort(mach_port_t port, const char* call) {
     return false;
 }
 
-// A new Core Foundation object of a property value, one reference for the caller. The registry
-// holds no dates, so a date has no object.
-CFTypeRef NewObjectOf(const plist::Node& node) {
-    using Kind = plist::Node::Kind;
-    switch (node.kind) {
-        case Kind::String:
-            return CFStringFromText(node.text);
-        case Kind::Data:
-            return CFDataCreate(kCFAllocatorDefault, reinterpret_cast<const UInt8*>(node.bytes.data()),
-                                CFIndex(node.bytes.size()));
-        case Kind::Boolean:
-            return CFRetain(node.boolean ? kCFBooleanTrue : kCFBooleanFalse);
-        case Kind::Integer: {
-            SInt64 value = node.integer;
-            return CFNumberCreate(kCFAllocatorDefault, kCFNumberSInt64Type, &value);
-        }
-        case Kind::Real:
-            return CFNumberCreate(kCFAllocatorDefault, kCFNumberDoubleType, &node.real);
-        case Kind::Dict: {
-            CFMutableDictionaryRef dictionary = CFDictionaryCreateMutable(
-                kCFAllocatorDefault, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
-            for (const auto& [key, value] : node.entries) {
-                CFStringRef keyObject = CFStringFromText(key);
-                CFTypeRef valueObject = NewObjectOf(value);
-                if (valueObject) {
-                    CFDictionarySetValue(dictionary, keyObject, valueObject);
-                    CFRelease(valueObject);
-                }
-                CFRelease(keyObject);
-            }
-            return dictionary;
-        }
-        case Kind::Array: {
-            std::vector<const void*> values;
-            for (const auto& item : node.items)
-                if (CFTypeRef value = NewObjectOf(item)) values.push_back(value);
-            CFArrayRef array = CFArrayCreate(kCFAllocatorDefault, values.data(), CFIndex(values.size()), nullptr);
-            for (const void* value : values) CFRelease(value);
-            return array;
-        }
-        case Kind::Date:
-            return nullptr;
-    }
-    return nullptr;
-}
-
 const plist::Node* PropertyOf(const IORegistryEntryModel& entry, const std::string& key) {
     for (const auto& [name, value] : entry.properties)
         if (name == key) return &value;
@@ -164,7 +118,7 @@ bool Matches(const IORegistryEntryModel& entry, const Matching& matching) {
         if (CFGetTypeID(key) != CFStringGetTypeID()) return false;
         const plist::Node* property = PropertyOf(entry, CFStringText(static_cast<CFStringRef>(key)));
         if (!property) return false;
-        CFTypeRef value = NewObjectOf(*property);
+        CFTypeRef value = CFObjectOfNode(*property);
         bool equal = value && CFEqual(value, wanted);
         if (value) CFRelease(value);
         if (!equal) return false;
@@ -299,7 +253,7 @@ CFTypeRef IORegistryEntryCreateCFProperty(io_registry_entry_t entry, CFStringRef
         entryName = EntryOf(object).name;
         if (key && CFGetTypeID(key) == CFStringGetTypeID()) {
             keyText = CFStringText(key);
-            if (const plist::Node* property = PropertyOf(EntryOf(object), keyText)) value = NewObjectOf(*property);
+            if (const plist::Node* property = PropertyOf(EntryOf(object), keyText)) value = CFObjectOfNode(*property);
         } else {
             RecordIOMisuse("IORegistryEntryCreateCFProperty with a key that is no string");
         }
@@ -323,7 +277,7 @@ kern_return_t IORegistryEntryCreateCFProperties(io_registry_entry_t entry,
             plist::Node all;
             all.kind = plist::Node::Kind::Dict;
             all.entries = model.properties;
-            *properties = static_cast<CFMutableDictionaryRef>(const_cast<void*>(NewObjectOf(all)));
+            *properties = static_cast<CFMutableDictionaryRef>(const_cast<void*>(CFObjectOfNode(all)));
             result = KERN_SUCCESS;
         }
     }
