@@ -6,6 +6,7 @@
 
 #include "sysinfo/Display.h"
 #include "sysinfo/Hardware.h"
+#include "sysinfo/MachineID.h"
 #include "sysinfo/Memory.h"
 #include "sysinfo/Names.h"
 #include "sysinfo/OSVersion.h"
@@ -57,7 +58,7 @@ REALmethodDefinition sMethods[] = {
     METHOD(GetMacModel, "MacModel as string"),
     METHOD(GetMacUUID, "MacUUID as string"),
     METHOD(GetSystemFont, "SystemFont as string"),
-    // METHOD(MacVRAMSizeTQX, "MacVRAMSize as Int64"),  (not built yet)
+    METHOD(MacVRAMSizeTQX, "MacVRAMSize as Int64"),
     METHOD(MacHasHardwareAcceleratedCoreImageTQX, "MacHasHardwareAcceleratedCoreImage as boolean"),
     METHOD(GetMACAddressTQX, "MACAddress as string"),
     METHOD(GetMACAddressStringTQX, "MACAddressString as string"),
@@ -70,7 +71,7 @@ REALmethodDefinition sMethods[] = {
     METHOD(isMacOSX, "isMacOSX as Boolean"),
     METHOD(CPUBrandString, "CPUBrandString as string"),
     METHOD(HardDiscSerial, "HardDiscSerial as string"),
-    // METHOD(MachineID, "MachineID as string"),  (not built yet)
+    METHOD(MachineID, "MachineID as string"),
     METHOD(_GetCPUName, "_GetCPUName as string"),
     METHOD(_CurrentProcessorSpeed, "_CurrentProcessorSpeed as Integer"),
     METHOD(_MaximumProcessorSpeed, "_MaximumProcessorSpeed as Integer"),

@@ -1,6 +1,7 @@
 // The default machine model: this Linux machine, fact by fact. Nothing is invented: a fact the
 // kernel does not report is left out, and its query fails.
 #include "macos/Machine.h"
+#include "macos/live/LiveDisplays.h"
 #include "macos/live/LiveFonts.h"
 #include "macos/live/LiveHardware.h"
 #include "macos/live/LiveMemory.h"
@@ -15,6 +16,7 @@ Machine LiveMachine() {
     live::AddProcessorFacts(machine);
     live::AddNameFacts(machine);
     live::AddFontFacts(machine);
+    live::AddDisplayFacts(machine);
     live::AddHardwareFacts(machine);
     return machine;
 }

@@ -6,6 +6,7 @@
 
 #include "macos/OpenGL.h"
 #include "tests/support/PluginFixture.h"
+#include "tests/support/Registries.h"
 
 namespace {
 using namespace testing_support;
@@ -28,6 +29,59 @@ macos::Renderer Renderer(std::optional<std::string> extensions, bool contextCrea
 }
 
 class DisplayTest : public PluginTest {};
+
+// Active displays 1, 2, ..., each with its framebuffer entry holding the property when one is
+// given.
+macos::Machine WithDisplays(std::vector<std::optional<macos::plist::Node>> memorySizes) {
+    macos::Machine machine;
+    for (size_t i = 0; i < memorySizes.size(); ++i) {
+        std::string entry = "framebuffer" + std::to_string(i + 1);
+        machine.displays.push_back({macos::UInt32(i + 1), macos::UInt32(1) << (i % 32), entry});
+        Properties properties;
+        if (memorySizes[i]) properties.emplace_back("IOFBMemorySize", *memorySizes[i]);
+        machine.ioRegistry.entries.push_back({entry, {"IOFramebuffer", "IOService"}, properties, "", false, false});
+    }
+    return machine;
+}
+
+TEST_F(DisplayTest, VideoMemory) {
+    using macos::PropertyInteger;
+    const std::optional<macos::plist::Node> kNone;
+    std::vector<std::optional<macos::plist::Node>> many(32, PropertyInteger(1 << 20));
+    many.push_back(PropertyInteger(1 << 30));
+    struct Case {
+        const char* name;
+        macos::Machine machine;
+        int64_t expected;
+    };
+    const Case cases[] = {
+        {"one display of 256 MiB", WithDisplays({PropertyInteger(1 << 28)}), int64_t(1) << 28},
+        {"the last display with a number wins", WithDisplays({PropertyInteger(64 << 20), PropertyInteger(32 << 20)}),
+         32 << 20},
+        {"a display without the property leaves the result",
+         WithDisplays({PropertyInteger(64 << 20), kNone}), 64 << 20},
+        {"a value of another kind is skipped", WithDisplays({PropertyInteger(64 << 20), macos::PropertyData("abcd")}),
+         64 << 20},
+        {"4 GiB and more, whole", WithDisplays({PropertyInteger((int64_t(1) << 32) + 5)}), (int64_t(1) << 32) + 5},
+        {"no display", WithDisplays({}), 0},
+        {"no display says", WithDisplays({kNone, macos::PropertyString("lots")}), 0},
+        {"displays beyond the 32nd are not looked at", WithDisplays(many), 1 << 20},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Load(c.machine);
+        EXPECT_EQ(Eval("MacVRAMSize"), host::Value(c.expected));
+    }
+}
+
+TEST_F(DisplayTest, VideoMemoryAsksEachDisplaysPort) {
+    Load(WithDisplays({macos::PropertyInteger(8), std::nullopt}));
+    EXPECT_EQ(Eval("MacVRAMSize"), host::Value(int64_t(8)));
+    EXPECT_EQ(OSCalls(), (Calls{"CGGetActiveDisplayList(32)", "CGDisplayIOServicePort(1)",
+                                "IORegistryEntryCreateCFProperty(framebuffer1, IOFBMemorySize) -> CFNumber 8",
+                                "CGDisplayIOServicePort(2)",
+                                "IORegistryEntryCreateCFProperty(framebuffer2, IOFBMemorySize) -> null"}));
+}
 
 TEST_F(DisplayTest, FragmentPrograms) {
     const Calls kQueries = {"CGMainDisplayID()", "CGDisplayIDToOpenGLDisplayMask(4354752)",

@@ -6,68 +6,18 @@
 
 #include "macos/IORegistry.h"
 #include "tests/support/PluginFixture.h"
+#include "tests/support/Registries.h"
 
 namespace {
 using namespace testing_support;
 using Calls = std::vector<std::string>;
 using macos::IORegistryEntryModel;
 using macos::plist::Node;
-using Properties = std::vector<std::pair<std::string, Node>>;
 
 host::Value Raw(const std::string& bytes) { return host::StringValue{bytes, 0xFFFF}; }
 host::Value Ascii(const std::string& text) { return host::StringValue{text, 0x0600}; }
 host::Value UTF8(const std::string& text) { return host::StringValue{text, 0x08000100}; }
 const host::Value kNull = host::NullString{};
-
-macos::Machine WithRegistry(std::vector<IORegistryEntryModel> entries) {
-    macos::Machine machine;
-    machine.ioRegistry.entries = std::move(entries);
-    return machine;
-}
-
-IORegistryEntryModel PlatformExpert(Properties properties) {
-    return {"platform", {"IOPlatformExpertDevice", "IOService"}, std::move(properties), "", false, false};
-}
-
-// An Ethernet interface and, before it, its controller "<name> controller" holding the address
-// property when one is given.
-std::vector<IORegistryEntryModel> Interface(const std::string& name, std::optional<Node> address,
-                                            bool primary = true, bool parentLookupFails = false) {
-    IORegistryEntryModel controller{name + " controller",
-                                    {"IOEthernetController", "IONetworkController", "IOService"}, {}, "", false,
-                                    false};
-    if (address) controller.properties.emplace_back("IOMACAddress", *address);
-    IORegistryEntryModel interface{name,
-                                   {"IOEthernetInterface", "IONetworkInterface", "IOService"},
-                                   {{"IOPrimaryInterface", macos::PropertyBoolean(primary)}},
-                                   controller.name,
-                                   parentLookupFails,
-                                   false};
-    return {controller, interface};
-}
-
-std::vector<IORegistryEntryModel> Join(std::vector<std::vector<IORegistryEntryModel>> groups) {
-    std::vector<IORegistryEntryModel> entries;
-    for (auto& group : groups)
-        for (auto& entry : group) entries.push_back(std::move(entry));
-    return entries;
-}
-
-// A block-storage driver "<name> driver" after its device "<name>", whose properties are given.
-std::vector<IORegistryEntryModel> Disk(const std::string& name, Properties deviceProperties,
-                                       bool parentLookupFails = false, bool propertiesFail = false) {
-    IORegistryEntryModel device{name, {"IOBlockStorageDevice", "IOService"}, std::move(deviceProperties), "",
-                                false, propertiesFail};
-    IORegistryEntryModel driver{name + " driver", {"IOBlockStorageDriver", "IOService"}, {}, name,
-                                parentLookupFails, false};
-    return {device, driver};
-}
-
-Properties Serial(const std::string& serial) {
-    return {{"Device Characteristics",
-             macos::PropertyDictionary({{"Product Name", macos::PropertyString("Disk")},
-                                        {"Serial Number", macos::PropertyString(serial)}})}};
-}
 
 const std::string kAddressA("\x00\x1F\xA0\x0C\x9E\xD7", 6);
 const std::string kAddressB("\x02\xFC\x00\x00\x00\x01", 6);

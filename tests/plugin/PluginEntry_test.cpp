@@ -140,8 +140,7 @@ TEST_F(PluginEntryTest, RegisteredRecordIsTheStaticDefinition) {
     }
 }
 
-// The declarations in table order; a build holds the rows whose native functions exist, in
-// this order.
+// The 59 declarations in table order, as programs see them.
 const char* const kDeclarations[] = {
     "BusSpeed as double", "CPUSpeed as double", "WindowsAero as boolean", "isLeopard as boolean",
     "isSnowLeopard as boolean", "isLion as boolean", "isMountainLion as boolean",
@@ -167,16 +166,13 @@ const char* const kDeclarations[] = {
     "_CPUCount as Integer",
 };
 
-TEST_F(PluginEntryTest, MethodRowsFollowTheTableOrder) {
+TEST_F(PluginEntryTest, AllMethodRowsInTheTableOrder) {
     Load(macos::Machine{});
     const host::Module& module = Module();
-    ASSERT_FALSE(module.methods.empty());
-    size_t next = 0;
+    std::vector<std::string> declarations;
     for (const auto& method : module.methods) {
         SCOPED_TRACE(method.declarationText);
-        while (next < std::size(kDeclarations) && method.declarationText != kDeclarations[next]) ++next;
-        EXPECT_LT(next, std::size(kDeclarations)) << "a known declaration, after the one before";
-        ++next;
+        declarations.push_back(method.declarationText);
         EXPECT_TRUE(method.declaration) << "the host can parse it";
         EXPECT_NE(method.function, nullptr);
         EXPECT_EQ(method.row[1], 0);
@@ -184,6 +180,8 @@ TEST_F(PluginEntryTest, MethodRowsFollowTheTableOrder) {
         EXPECT_EQ(method.row[4], 0);
         EXPECT_EQ(method.row[5], 0);
     }
+    EXPECT_EQ(declarations, std::vector<std::string>(std::begin(kDeclarations), std::end(kDeclarations)));
+    EXPECT_EQ(module.words[3], 59);
 }
 
 TEST_F(PluginEntryTest, ConstantRowsNameTheProcessorCountModes) {
