@@ -12,31 +12,15 @@
 #include "host/HostStrings.h"
 #include "host/Runtime.h"
 
+#include "tests/support/LinkedPluginTest.h"
+
 namespace {
+using testing_support::LinkedPluginTest;
 using Calls = std::vector<std::string>;
 using namespace macos;
 
-class StringBuildTest : public ::testing::Test {
+class StringBuildTest : public LinkedPluginTest {
   protected:
-    void Host(host::Settings settings = {}) {
-        host::Reset(settings);
-        REALPluginMain(reinterpret_cast<REALResolver>(&host::FirstResolver));
-        host::TakeLog();
-    }
-    void SetUp() override { Host(); }
-    void TearDown() override {
-        EXPECT_EQ(host::LiveStrings(), std::vector<std::string>{});
-        EXPECT_EQ(LiveCFObjects(), std::vector<std::string>{});
-        EXPECT_EQ(TakeCFMisuses(), std::vector<std::string>{});
-    }
-    // The service calls since the last look, without the lookups (the first call of a service in
-    // this program looks it up; later ones do not).
-    Calls ServiceCalls() {
-        Calls calls;
-        for (auto& line : host::TakeLog())
-            if (line.rfind("lookup ", 0) != 0) calls.push_back(line);
-        return calls;
-    }
     // The bytes and encoding of a built string, which is given back.
     std::pair<std::string, uint32_t> Take(REALstring string) {
         EXPECT_NE(string, nullptr);

@@ -22,31 +22,13 @@
 #include "host/Runtime.h"
 #include "host/StringData.h"
 
+#include "tests/support/LinkedPluginTest.h"
+
 namespace {
+using testing_support::LinkedPluginTest;
 using Calls = std::vector<std::string>;
 
-class StringDataTest : public ::testing::Test {
-  protected:
-    void Host(host::Settings settings = {}) {
-        host::Reset(settings);
-        REALPluginMain(reinterpret_cast<REALResolver>(&host::FirstResolver));
-        host::TakeLog();
-    }
-    void SetUp() override { Host(); }
-    void TearDown() override {
-        EXPECT_EQ(host::LiveStrings(), std::vector<std::string>{});
-        EXPECT_TRUE(host::LiveStringData().empty()) << "string data records left undisposed";
-        EXPECT_EQ(host::TakeMisuses(), std::vector<std::string>{});
-    }
-    // The service calls since the last look, without the lookups and the loading of "LenB",
-    // which happen only on the first use in this program.
-    Calls ServiceCalls() {
-        Calls calls;
-        for (auto& line : host::TakeLog())
-            if (line.rfind("lookup ", 0) != 0 && line.rfind("REALLoadGlobalMethod", 0) != 0) calls.push_back(line);
-        return calls;
-    }
-};
+class StringDataTest : public LinkedPluginTest {};
 
 // A record whose every byte is a known pattern, to show that a failure writes nothing.
 REALstringData Untouched() {

@@ -16,28 +16,18 @@
 #include "host/Runtime.h"
 #include "host/StringData.h"
 
+#include "tests/support/LinkedPluginTest.h"
+
 namespace {
+using testing_support::LinkedPluginTest;
 using Calls = std::vector<std::string>;
 
-class StringViewsTest : public ::testing::Test {
+class StringViewsTest : public LinkedPluginTest {
   protected:
-    void Host(double version, host::Settings settings = {}) {
-        host::Reset(settings);
-        REALPluginMain(reinterpret_cast<REALResolver>(&host::FirstResolver));
+    // A fresh host, and the host version the views go by.
+    void Host(double version, const host::Settings& settings = {}) {
+        LinkedPluginTest::Host(settings);
         rbversion = version;
-        host::TakeLog();
-    }
-    void TearDown() override {
-        EXPECT_EQ(host::LiveStrings(), std::vector<std::string>{});
-        EXPECT_TRUE(host::LiveStringData().empty()) << "string data records left undisposed";
-        EXPECT_EQ(host::TakeMisuses(), std::vector<std::string>{});
-    }
-    // The service calls since the last look, without the lookups.
-    Calls ServiceCalls() {
-        Calls calls;
-        for (auto& line : host::TakeLog())
-            if (line.rfind("lookup ", 0) != 0) calls.push_back(line);
-        return calls;
     }
     REALstring String(const std::string& bytes, uint32_t encoding) {
         return REALstring(host::NewString(bytes, encoding));

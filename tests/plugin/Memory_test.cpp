@@ -80,16 +80,12 @@ TEST_F(MemoryTest, NothingIsCachedBetweenCalls) {
 
 // Total online memory as util-linux's lsmem reports it, or nothing where the tool is absent.
 std::optional<double> LsmemOnlineBytes() {
-    FILE* pipe = popen("lsmem -b --summary=only 2>/dev/null", "r");
-    if (!pipe) return std::nullopt;
-    char line[256];
-    std::optional<double> total;
-    while (std::fgets(line, sizeof line, pipe)) {
-        unsigned long long bytes = 0;
-        if (std::sscanf(line, "Total online memory: %llu", &bytes) == 1) total = double(bytes);
-    }
-    pclose(pipe);
-    return total;
+    auto summary = CommandOutput("lsmem -b --summary=only");
+    unsigned long long bytes = 0;
+    size_t at = summary ? summary->find("Total online memory:") : std::string::npos;
+    if (at == std::string::npos || std::sscanf(summary->c_str() + at, "Total online memory: %llu", &bytes) != 1)
+        return std::nullopt;
+    return double(bytes);
 }
 
 TEST_F(MemoryTest, LiveMachineReportsInstalledMemory) {

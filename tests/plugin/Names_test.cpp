@@ -263,23 +263,12 @@ TEST_F(NamesTest, SimultaneousFirstCallsAgree) {
     EXPECT_EQ(OSCalls(), Calls{"CSCopyMachineName()"});
 }
 
-std::optional<std::string> Output(const char* command) {
-    FILE* pipe = popen(command, "r");
-    if (!pipe) return std::nullopt;
-    std::string text;
-    char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, pipe)) text += buffer;
-    if (pclose(pipe) != 0 || text.empty()) return std::nullopt;
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-    return text;
-}
-
 TEST_F(NamesTest, LiveMachineNamesItsUserAndHost) {
     Load(macos::LiveMachine());
-    if (auto user = Output("id -un 2>/dev/null")) {
+    if (auto user = CommandOutput("id -un")) {
         EXPECT_EQ(Eval("ShortUsername"), UTF8(*user));
     }
-    if (auto host = Output("uname -n 2>/dev/null")) {
+    if (auto host = CommandOutput("uname -n")) {
         EXPECT_EQ(Eval("HostName"), UTF8(*host));
     }
     auto computer = Eval("ComputerName");

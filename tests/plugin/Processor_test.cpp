@@ -183,22 +183,10 @@ TEST_F(ProcessorTest, NamesTheHostCannotBuildAreNull) {
     EXPECT_EQ(Eval("_GetCPUName"), host::Value(host::NullString{}));
 }
 
-// What a separate tool says, or nothing where it is absent.
-std::optional<std::string> Output(const char* command) {
-    FILE* pipe = popen(command, "r");
-    if (!pipe) return std::nullopt;
-    std::string text;
-    char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, pipe)) text += buffer;
-    if (pclose(pipe) != 0 || text.empty()) return std::nullopt;
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-    return text;
-}
-
 // nproc counts only the processors this process may run on; the online count is getconf's.
 TEST_F(ProcessorTest, LiveMachineCountsTheOnlineProcessors) {
     Load(macos::LiveMachine());
-    auto online = Output("getconf _NPROCESSORS_ONLN 2>/dev/null");
+    auto online = CommandOutput("getconf _NPROCESSORS_ONLN");
     if (!online) GTEST_SKIP() << "getconf is not available";
     int32_t logical = std::stoi(*online);
     EXPECT_EQ(Eval("ProcessorCount(2)"), host::Value(logical));
