@@ -32,28 +32,28 @@ enum class Type { Boolean, Integer, Int64, Double, String };
 const char* TypeName(Type type);
 
 struct Parameter {
-  std::string name;
-  Type type;
-  std::optional<std::string> defaultValue;  // as written, e.g. "52" or "\"text\""
+    std::string name;
+    Type type;
+    std::optional<std::string> defaultValue;  // as written, e.g. "52" or "\"text\""
 };
 
 struct Declaration {
-  std::string name;
-  std::vector<Parameter> parameters;
-  Type result;
+    std::string name;
+    std::vector<Parameter> parameters;
+    Type result;
 };
 
 struct ConstantDeclaration {
-  std::string name;
-  std::string value;  // as written
+    std::string name;
+    std::string value;  // as written
 };
 
 // An integer argument or the text of a string argument, escapes resolved.
 using Argument = std::variant<std::int64_t, std::string>;
 
 struct CallExpr {
-  std::string name;
-  std::vector<Argument> args;
+    std::string name;
+    std::vector<Argument> args;
 };
 
 // Each gives nullopt for malformed text.
@@ -62,21 +62,21 @@ std::optional<ConstantDeclaration> ParseConstant(std::string_view text);
 std::optional<CallExpr> ParseCall(std::string_view text);
 
 inline bool operator==(const Parameter& a, const Parameter& b) {
-  return a.name == b.name && a.type == b.type && a.defaultValue == b.defaultValue;
+    return a.name == b.name && a.type == b.type && a.defaultValue == b.defaultValue;
 }
 inline bool operator!=(const Parameter& a, const Parameter& b) { return !(a == b); }
 inline bool operator==(const Declaration& a, const Declaration& b) {
-  return a.name == b.name && a.parameters == b.parameters && a.result == b.result;
+    return a.name == b.name && a.parameters == b.parameters && a.result == b.result;
 }
 inline bool operator!=(const Declaration& a, const Declaration& b) { return !(a == b); }
 inline bool operator==(const ConstantDeclaration& a, const ConstantDeclaration& b) {
-  return a.name == b.name && a.value == b.value;
+    return a.name == b.name && a.value == b.value;
 }
 inline bool operator!=(const ConstantDeclaration& a, const ConstantDeclaration& b) {
-  return !(a == b);
+    return !(a == b);
 }
 inline bool operator==(const CallExpr& a, const CallExpr& b) {
-  return a.name == b.name && a.args == b.args;
+    return a.name == b.name && a.args == b.args;
 }
 inline bool operator!=(const CallExpr& a, const CallExpr& b) { return !(a == b); }
 

@@ -15,116 +15,118 @@ namespace macos::plist {
 
 // Whole-value comparison and printing, so that expectations compare trees.
 bool operator==(const Node& a, const Node& b) {
-  return a.kind == b.kind && a.text == b.text && a.integer == b.integer && a.real == b.real &&
-         a.boolean == b.boolean && a.bytes == b.bytes && a.entries == b.entries &&
-         a.items == b.items;
+    return a.kind == b.kind && a.text == b.text && a.integer == b.integer && a.real == b.real &&
+           a.boolean == b.boolean && a.bytes == b.bytes && a.entries == b.entries &&
+           a.items == b.items;
 }
 
 void PrintTo(const Node& node, std::ostream* os) {
-  switch (node.kind) {
-    case Node::Kind::Dict:
-      *os << "{";
-      for (const auto& [key, value] : node.entries) {
-        *os << testing::PrintToString(key) << ": ";
-        PrintTo(value, os);
-        *os << ", ";
-      }
-      *os << "}";
-      break;
-    case Node::Kind::Array:
-      *os << "[";
-      for (const Node& item : node.items) {
-        PrintTo(item, os);
-        *os << ", ";
-      }
-      *os << "]";
-      break;
-    case Node::Kind::String:
-      *os << "string " << testing::PrintToString(node.text);
-      break;
-    case Node::Kind::Integer:
-      *os << "integer " << node.integer;
-      break;
-    case Node::Kind::Real:
-      *os << "real " << node.real;
-      break;
-    case Node::Kind::Boolean:
-      *os << (node.boolean ? "true" : "false");
-      break;
-    case Node::Kind::Data:
-      *os << "data " << testing::PrintToString(node.bytes);
-      break;
-    case Node::Kind::Date:
-      *os << "date " << node.text;
-      break;
-  }
+    switch (node.kind) {
+        case Node::Kind::Dict:
+            *os << "{";
+            for (const auto& [key, value] : node.entries) {
+                *os << testing::PrintToString(key) << ": ";
+                PrintTo(value, os);
+                *os << ", ";
+            }
+            *os << "}";
+            break;
+        case Node::Kind::Array:
+            *os << "[";
+            for (const Node& item : node.items) {
+                PrintTo(item, os);
+                *os << ", ";
+            }
+            *os << "]";
+            break;
+        case Node::Kind::String:
+            *os << "string " << testing::PrintToString(node.text);
+            break;
+        case Node::Kind::Integer:
+            *os << "integer " << node.integer;
+            break;
+        case Node::Kind::Real:
+            *os << "real " << node.real;
+            break;
+        case Node::Kind::Boolean:
+            *os << (node.boolean ? "true" : "false");
+            break;
+        case Node::Kind::Data:
+            *os << "data " << testing::PrintToString(node.bytes);
+            break;
+        case Node::Kind::Date:
+            *os << "date " << node.text;
+            break;
+    }
 }
 
 namespace {
 
 Node Str(std::string text) {
-  Node node;
-  node.kind = Node::Kind::String;
-  node.text = std::move(text);
-  return node;
+    Node node;
+    node.kind = Node::Kind::String;
+    node.text = std::move(text);
+    return node;
 }
 
 Node Int(int64_t value) {
-  Node node;
-  node.kind = Node::Kind::Integer;
-  node.integer = value;
-  return node;
+    Node node;
+    node.kind = Node::Kind::Integer;
+    node.integer = value;
+    return node;
 }
 
 Node Real(double value) {
-  Node node;
-  node.kind = Node::Kind::Real;
-  node.real = value;
-  return node;
+    Node node;
+    node.kind = Node::Kind::Real;
+    node.real = value;
+    return node;
 }
 
 Node Bool(bool value) {
-  Node node;
-  node.kind = Node::Kind::Boolean;
-  node.boolean = value;
-  return node;
+    Node node;
+    node.kind = Node::Kind::Boolean;
+    node.boolean = value;
+    return node;
 }
 
 Node Data(std::string bytes) {
-  Node node;
-  node.kind = Node::Kind::Data;
-  node.bytes = std::move(bytes);
-  return node;
+    Node node;
+    node.kind = Node::Kind::Data;
+    node.bytes = std::move(bytes);
+    return node;
 }
 
 Node Date(std::string text) {
-  Node node;
-  node.kind = Node::Kind::Date;
-  node.text = std::move(text);
-  return node;
+    Node node;
+    node.kind = Node::Kind::Date;
+    node.text = std::move(text);
+    return node;
 }
 
 Node Dict(std::vector<std::pair<std::string, Node>> entries) {
-  Node node;
-  node.kind = Node::Kind::Dict;
-  node.entries = std::move(entries);
-  return node;
+    Node node;
+    node.kind = Node::Kind::Dict;
+    node.entries = std::move(entries);
+    return node;
 }
 
 Node Array(std::vector<Node> items) {
-  Node node;
-  node.kind = Node::Kind::Array;
-  node.items = std::move(items);
-  return node;
+    Node node;
+    node.kind = Node::Kind::Array;
+    node.items = std::move(items);
+    return node;
 }
 
-std::string InPlist(const std::string& body) { return "<plist version=\"1.0\">" + body + "</plist>"; }
+std::string InPlist(const std::string& body) {
+    return "<plist version=\"1.0\">" + body + "</plist>";
+}
 
 // Length of the document up to the end of its root, past which a cut can
 // leave a complete document.
 size_t RootEnd(const std::string& document) {
-  const size_t at = document.rfind("</plist>");
-  return at == std::string::npos ? document.size() : at + 8;
+    const size_t at = document.rfind("</plist>");
+    return at == std::string::npos ? document.size() : at + 8;
 }
 
 // Written in the layout of an early Mac OS X system configuration file, as
@@ -220,464 +222,470 @@ const std::string kPreferences =
     "</plist>\n";
 
 TEST(PropertyListXMLTest, ParsesConfigurationFileWhole) {
-  const Node expected = Dict({
-      {"CurrentSet", Str("/Sets/0")},
-      {"NetworkServices",
-       Dict({{"0", Dict({
-                       {"AppleTalk", Dict({{"ConfigMethod", Str("Node")}})},
-                       {"DNS", Dict({})},
-                       {"IPv4", Dict({{"ConfigMethod", Str("DHCP")}})},
-                       {"Interface", Dict({{"DeviceName", Str("en0")},
-                                           {"Hardware", Str("Ethernet")},
-                                           {"Type", Str("Ethernet")},
-                                           {"UserDefinedName", Str("Built-in Ethernet")}})},
-                       {"Proxies", Dict({{"FTPPassive", Int(1)}})},
-                       {"UserDefinedName", Str("Built-in Ethernet")},
-                   })}})},
-      {"Sets",
-       Dict({{"0", Dict({
-                       {"Network",
-                        Dict({{"Global",
-                               Dict({{"IPv4", Dict({{"ServiceOrder", Array({Str("0")})}})}})},
-                              {"Service",
-                               Dict({{"0", Dict({{"__LINK__", Str("/NetworkServices/0")}})}})}})},
-                       {"UserDefinedName", Str("Automatic")},
-                   })}})},
-      {"System",
-       Dict({{"System", Dict({{"ComputerName", Str("Jane Appleseed\xE2\x80\x99s iBook")},
-                              {"ComputerNameEncoding", Int(0)}})}})},
-      {"__VERSION__", Int(20011031)},
-  });
-  EXPECT_EQ(ParseXMLPropertyList(kPreferences), std::optional<Node>(expected));
+    const Node expected = Dict({
+        {"CurrentSet", Str("/Sets/0")},
+        {"NetworkServices",
+         Dict({{"0", Dict({
+                         {"AppleTalk", Dict({{"ConfigMethod", Str("Node")}})},
+                         {"DNS", Dict({})},
+                         {"IPv4", Dict({{"ConfigMethod", Str("DHCP")}})},
+                         {"Interface", Dict({{"DeviceName", Str("en0")},
+                                             {"Hardware", Str("Ethernet")},
+                                             {"Type", Str("Ethernet")},
+                                             {"UserDefinedName", Str("Built-in Ethernet")}})},
+                         {"Proxies", Dict({{"FTPPassive", Int(1)}})},
+                         {"UserDefinedName", Str("Built-in Ethernet")},
+                     })}})},
+        {"Sets",
+         Dict({{"0", Dict({
+                         {"Network",
+                          Dict({{"Global",
+                                 Dict({{"IPv4", Dict({{"ServiceOrder", Array({Str("0")})}})}})},
+                                {"Service",
+                                 Dict({{"0", Dict({{"__LINK__", Str("/NetworkServices/0")}})}})}})},
+                         {"UserDefinedName", Str("Automatic")},
+                     })}})},
+        {"System",
+         Dict({{"System", Dict({{"ComputerName", Str("Jane Appleseed\xE2\x80\x99s iBook")},
+                                {"ComputerNameEncoding", Int(0)}})}})},
+        {"__VERSION__", Int(20011031)},
+    });
+    EXPECT_EQ(ParseXMLPropertyList(kPreferences), std::optional<Node>(expected));
 }
 
 struct GoodCase {
-  const char* name;
-  std::string document;
-  Node expected;
+    const char* name;
+    std::string document;
+    Node expected;
 };
 
 TEST(PropertyListXMLTest, AcceptsEveryKindOfValue) {
-  const GoodCase cases[] = {
-      {"plain string", InPlist("<string>Macintosh HD</string>"), Str("Macintosh HD")},
-      {"UTF-8 kept as written", InPlist("<string>Caf\xC3\xA9 \xF0\x9F\x8D\x8E</string>"),
-       Str("Caf\xC3\xA9 \xF0\x9F\x8D\x8E")},
-      {"whitespace in text kept", InPlist("<string>  two  spaces\n\ttab </string>"),
-       Str("  two  spaces\n\ttab ")},
-      {"raw greater-than", InPlist("<string>a > b</string>"), Str("a > b")},
-      {"empty string self-closed", InPlist("<string/>"), Str("")},
-      {"empty string with space", InPlist("<string />"), Str("")},
-      {"empty string open and close", InPlist("<string></string>"), Str("")},
-      {"comment inside text", InPlist("<string>a<!-- note -->b</string>"), Str("ab")},
-      {"line ends normalised", InPlist("<string>a\r\nb\rc\n</string>"), Str("a\nb\nc\n")},
-      {"integer zero", InPlist("<integer>0</integer>"), Int(0)},
-      {"integer minus zero", InPlist("<integer>-0</integer>"), Int(0)},
-      {"integer plus sign", InPlist("<integer>+42</integer>"), Int(42)},
-      {"integer negative", InPlist("<integer>-42</integer>"), Int(-42)},
-      {"integer leading zeros", InPlist("<integer>007</integer>"), Int(7)},
-      {"integer largest", InPlist("<integer>9223372036854775807</integer>"),
-       Int(std::numeric_limits<int64_t>::max())},
-      {"integer smallest", InPlist("<integer>-9223372036854775808</integer>"),
-       Int(std::numeric_limits<int64_t>::min())},
-      {"real fraction", InPlist("<real>1.5</real>"), Real(1.5)},
-      {"real negative", InPlist("<real>-0.25</real>"), Real(-0.25)},
-      {"real exponent", InPlist("<real>1e3</real>"), Real(1000.0)},
-      {"real signed exponent", InPlist("<real>+2.5E-3</real>"), Real(0.0025)},
-      {"real without point", InPlist("<real>3</real>"), Real(3.0)},
-      {"real leading point", InPlist("<real>.5</real>"), Real(0.5)},
-      {"real trailing point", InPlist("<real>2.</real>"), Real(2.0)},
-      {"real infinity", InPlist("<real>+infinity</real>"),
-       Real(std::numeric_limits<double>::infinity())},
-      {"real minus inf", InPlist("<real>-inf</real>"),
-       Real(-std::numeric_limits<double>::infinity())},
-      {"true", InPlist("<true/>"), Bool(true)},
-      {"false", InPlist("<false/>"), Bool(false)},
-      {"true open and close", InPlist("<true></true>"), Bool(true)},
-      {"false with space", InPlist("<false />"), Bool(false)},
-      {"data one pad", InPlist("<data>SGVsbG8=</data>"), Data("Hello")},
-      {"data two pads", InPlist("<data>QQ==</data>"), Data("A")},
-      {"data no pad", InPlist("<data>SGVsbG8h</data>"), Data("Hello!")},
-      {"data binary bytes", InPlist("<data>AP+A</data>"), Data(std::string("\x00\xFF\x80", 3))},
-      {"data wrapped lines", InPlist("<data>\n\tSGVs\n\tbG8h\r\n\t</data>"), Data("Hello!")},
-      {"data space between pads", InPlist("<data>QQ= =</data>"), Data("A")},
-      {"data empty", InPlist("<data></data>"), Data("")},
-      {"data self-closed", InPlist("<data/>"), Data("")},
-      {"date", InPlist("<date>2001-03-24T10:00:00Z</date>"), Date("2001-03-24T10:00:00Z")},
-      {"date leap day", InPlist("<date>2004-02-29T23:59:59Z</date>"), Date("2004-02-29T23:59:59Z")},
-      {"date leap day of 2000", InPlist("<date>2000-02-29T00:00:00Z</date>"),
-       Date("2000-02-29T00:00:00Z")},
-      {"date end of year", InPlist("<date>1999-12-31T23:59:59Z</date>"),
-       Date("1999-12-31T23:59:59Z")},
-      {"empty dict self-closed", InPlist("<dict/>"), Dict({})},
-      {"empty dict open and close", InPlist("<dict></dict>"), Dict({})},
-      {"dict keeps document order", InPlist("<dict><key>b</key><true/><key>a</key><false/></dict>"),
-       Dict({{"b", Bool(true)}, {"a", Bool(false)}})},
-      {"dict keys differ in case", InPlist("<dict><key>A</key><integer>1</integer>"
-                                           "<key>a</key><integer>2</integer></dict>"),
-       Dict({{"A", Int(1)}, {"a", Int(2)}})},
-      {"empty key", InPlist("<dict><key/><string>x</string></dict>"), Dict({{"", Str("x")}})},
-      {"empty key open and close", InPlist("<dict><key></key><string>x</string></dict>"),
-       Dict({{"", Str("x")}})},
-      {"key with entity and CDATA",
-       InPlist("<dict><key>a&amp;b<![CDATA[<c>]]></key><string/></dict>"),
-       Dict({{"a&b<c>", Str("")}})},
-      {"empty array self-closed", InPlist("<array/>"), Array({})},
-      {"empty array open and close", InPlist("<array></array>"), Array({})},
-      {"array of each kind",
-       InPlist("<array><string>s</string><integer>1</integer><real>0.5</real><true/>"
-               "<data>QQ==</data><date>2002-01-01T00:00:00Z</date><dict/><array/></array>"),
-       Array({Str("s"), Int(1), Real(0.5), Bool(true), Data("A"), Date("2002-01-01T00:00:00Z"),
-              Dict({}), Array({})})},
-      {"nested containers",
-       InPlist("<array><array><dict><key>k</key><array><string>deep</string></array></dict>"
-               "</array></array>"),
-       Array({Array({Dict({{"k", Array({Str("deep")})}})})})},
-      {"comments and whitespace between elements",
-       InPlist("\n<!-- a -->\n<dict>\n\t<!-- b -->\n\t<key>k</key>\n\t<!---->\n\t<array>"
-               "<!-- c --> <integer>1</integer>\n<!-- d --></array>\n<!-- e --></dict>\n"),
-       Dict({{"k", Array({Int(1)})}})},
-      {"whitespace inside tags", InPlist("<dict ><key >k</key ><integer >1</integer\n></dict\t>"),
-       Dict({{"k", Int(1)}})},
-  };
-  for (const GoodCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(ParseXMLPropertyList(c.document), std::optional<Node>(c.expected));
-  }
+    const GoodCase cases[] = {
+        {"plain string", InPlist("<string>Macintosh HD</string>"), Str("Macintosh HD")},
+        {"UTF-8 kept as written", InPlist("<string>Caf\xC3\xA9 \xF0\x9F\x8D\x8E</string>"),
+         Str("Caf\xC3\xA9 \xF0\x9F\x8D\x8E")},
+        {"whitespace in text kept", InPlist("<string>  two  spaces\n\ttab </string>"),
+         Str("  two  spaces\n\ttab ")},
+        {"raw greater-than", InPlist("<string>a > b</string>"), Str("a > b")},
+        {"empty string self-closed", InPlist("<string/>"), Str("")},
+        {"empty string with space", InPlist("<string />"), Str("")},
+        {"empty string open and close", InPlist("<string></string>"), Str("")},
+        {"comment inside text", InPlist("<string>a<!-- note -->b</string>"), Str("ab")},
+        {"line ends normalised", InPlist("<string>a\r\nb\rc\n</string>"), Str("a\nb\nc\n")},
+        {"integer zero", InPlist("<integer>0</integer>"), Int(0)},
+        {"integer minus zero", InPlist("<integer>-0</integer>"), Int(0)},
+        {"integer plus sign", InPlist("<integer>+42</integer>"), Int(42)},
+        {"integer negative", InPlist("<integer>-42</integer>"), Int(-42)},
+        {"integer leading zeros", InPlist("<integer>007</integer>"), Int(7)},
+        {"integer largest", InPlist("<integer>9223372036854775807</integer>"),
+         Int(std::numeric_limits<int64_t>::max())},
+        {"integer smallest", InPlist("<integer>-9223372036854775808</integer>"),
+         Int(std::numeric_limits<int64_t>::min())},
+        {"real fraction", InPlist("<real>1.5</real>"), Real(1.5)},
+        {"real negative", InPlist("<real>-0.25</real>"), Real(-0.25)},
+        {"real exponent", InPlist("<real>1e3</real>"), Real(1000.0)},
+        {"real signed exponent", InPlist("<real>+2.5E-3</real>"), Real(0.0025)},
+        {"real without point", InPlist("<real>3</real>"), Real(3.0)},
+        {"real leading point", InPlist("<real>.5</real>"), Real(0.5)},
+        {"real trailing point", InPlist("<real>2.</real>"), Real(2.0)},
+        {"real infinity", InPlist("<real>+infinity</real>"),
+         Real(std::numeric_limits<double>::infinity())},
+        {"real minus inf", InPlist("<real>-inf</real>"),
+         Real(-std::numeric_limits<double>::infinity())},
+        {"true", InPlist("<true/>"), Bool(true)},
+        {"false", InPlist("<false/>"), Bool(false)},
+        {"true open and close", InPlist("<true></true>"), Bool(true)},
+        {"false with space", InPlist("<false />"), Bool(false)},
+        {"data one pad", InPlist("<data>SGVsbG8=</data>"), Data("Hello")},
+        {"data two pads", InPlist("<data>QQ==</data>"), Data("A")},
+        {"data no pad", InPlist("<data>SGVsbG8h</data>"), Data("Hello!")},
+        {"data binary bytes", InPlist("<data>AP+A</data>"), Data(std::string("\x00\xFF\x80", 3))},
+        {"data wrapped lines", InPlist("<data>\n\tSGVs\n\tbG8h\r\n\t</data>"), Data("Hello!")},
+        {"data space between pads", InPlist("<data>QQ= =</data>"), Data("A")},
+        {"data empty", InPlist("<data></data>"), Data("")},
+        {"data self-closed", InPlist("<data/>"), Data("")},
+        {"date", InPlist("<date>2001-03-24T10:00:00Z</date>"), Date("2001-03-24T10:00:00Z")},
+        {"date leap day", InPlist("<date>2004-02-29T23:59:59Z</date>"),
+         Date("2004-02-29T23:59:59Z")},
+        {"date leap day of 2000", InPlist("<date>2000-02-29T00:00:00Z</date>"),
+         Date("2000-02-29T00:00:00Z")},
+        {"date end of year", InPlist("<date>1999-12-31T23:59:59Z</date>"),
+         Date("1999-12-31T23:59:59Z")},
+        {"empty dict self-closed", InPlist("<dict/>"), Dict({})},
+        {"empty dict open and close", InPlist("<dict></dict>"), Dict({})},
+        {"dict keeps document order",
+         InPlist("<dict><key>b</key><true/><key>a</key><false/></dict>"),
+         Dict({{"b", Bool(true)}, {"a", Bool(false)}})},
+        {"dict keys differ in case",
+         InPlist("<dict><key>A</key><integer>1</integer>"
+                 "<key>a</key><integer>2</integer></dict>"),
+         Dict({{"A", Int(1)}, {"a", Int(2)}})},
+        {"empty key", InPlist("<dict><key/><string>x</string></dict>"), Dict({{"", Str("x")}})},
+        {"empty key open and close", InPlist("<dict><key></key><string>x</string></dict>"),
+         Dict({{"", Str("x")}})},
+        {"key with entity and CDATA",
+         InPlist("<dict><key>a&amp;b<![CDATA[<c>]]></key><string/></dict>"),
+         Dict({{"a&b<c>", Str("")}})},
+        {"empty array self-closed", InPlist("<array/>"), Array({})},
+        {"empty array open and close", InPlist("<array></array>"), Array({})},
+        {"array of each kind",
+         InPlist("<array><string>s</string><integer>1</integer><real>0.5</real><true/>"
+                 "<data>QQ==</data><date>2002-01-01T00:00:00Z</date><dict/><array/></array>"),
+         Array({Str("s"), Int(1), Real(0.5), Bool(true), Data("A"), Date("2002-01-01T00:00:00Z"),
+                Dict({}), Array({})})},
+        {"nested containers",
+         InPlist("<array><array><dict><key>k</key><array><string>deep</string></array></dict>"
+                 "</array></array>"),
+         Array({Array({Dict({{"k", Array({Str("deep")})}})})})},
+        {"comments and whitespace between elements",
+         InPlist("\n<!-- a -->\n<dict>\n\t<!-- b -->\n\t<key>k</key>\n\t<!---->\n\t<array>"
+                 "<!-- c --> <integer>1</integer>\n<!-- d --></array>\n<!-- e --></dict>\n"),
+         Dict({{"k", Array({Int(1)})}})},
+        {"whitespace inside tags", InPlist("<dict ><key >k</key ><integer >1</integer\n></dict\t>"),
+         Dict({{"k", Int(1)}})},
+    };
+    for (const GoodCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ParseXMLPropertyList(c.document), std::optional<Node>(c.expected));
+    }
 }
 
 TEST(PropertyListXMLTest, DecodesCharacterReferencesAndCDATA) {
-  const GoodCase cases[] = {
-      {"predefined entities",
-       InPlist("<string>&lt;a&gt; &amp; &quot;b&quot; &apos;c&apos;</string>"),
-       Str("<a> & \"b\" 'c'")},
-      {"decimal references", InPlist("<string>&#65;&#233;&#8364;</string>"),
-       Str("A\xC3\xA9\xE2\x82\xAC")},
-      {"hexadecimal references, both cases", InPlist("<string>&#x41;&#xe9;&#x20AC;</string>"),
-       Str("A\xC3\xA9\xE2\x82\xAC")},
-      {"UTF-8 length boundaries",
-       InPlist("<string>&#x1;&#x7F;&#x80;&#x7FF;&#x800;&#xFFFF;&#x10000;&#x10FFFF;</string>"),
-       Str("\x01\x7F\xC2\x80\xDF\xBF\xE0\xA0\x80\xEF\xBF\xBF\xF0\x90\x80\x80\xF4\x8F\xBF\xBF")},
-      {"around the surrogates", InPlist("<string>&#xD7FF;&#xE000;</string>"),
-       Str("\xED\x9F\xBF\xEE\x80\x80")},
-      {"leading zeros in reference", InPlist("<string>&#x0000041;&#00065;</string>"), Str("AA")},
-      {"reference to carriage return kept", InPlist("<string>a&#13;&#10;b</string>"),
-       Str("a\r\nb")},
-      {"CDATA taken literally", InPlist("<string><![CDATA[<b>&amp;</b>]]></string>"),
-       Str("<b>&amp;</b>")},
-      {"CDATA between text", InPlist("<string>a<![CDATA[<]]>b</string>"), Str("a<b")},
-      {"empty CDATA", InPlist("<string><![CDATA[]]></string>"), Str("")},
-      {"CDATA end split across sections",
-       InPlist("<string><![CDATA[c]]]]><![CDATA[>]]></string>"), Str("c]]>")},
-      {"CDATA line ends normalised", InPlist("<string><![CDATA[a\r\nb]]></string>"), Str("a\nb")},
-  };
-  for (const GoodCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(ParseXMLPropertyList(c.document), std::optional<Node>(c.expected));
-  }
+    const GoodCase cases[] = {
+        {"predefined entities",
+         InPlist("<string>&lt;a&gt; &amp; &quot;b&quot; &apos;c&apos;</string>"),
+         Str("<a> & \"b\" 'c'")},
+        {"decimal references", InPlist("<string>&#65;&#233;&#8364;</string>"),
+         Str("A\xC3\xA9\xE2\x82\xAC")},
+        {"hexadecimal references, both cases", InPlist("<string>&#x41;&#xe9;&#x20AC;</string>"),
+         Str("A\xC3\xA9\xE2\x82\xAC")},
+        {"UTF-8 length boundaries",
+         InPlist("<string>&#x1;&#x7F;&#x80;&#x7FF;&#x800;&#xFFFF;&#x10000;&#x10FFFF;</string>"),
+         Str("\x01\x7F\xC2\x80\xDF\xBF\xE0\xA0\x80\xEF\xBF\xBF\xF0\x90\x80\x80\xF4\x8F\xBF\xBF")},
+        {"around the surrogates", InPlist("<string>&#xD7FF;&#xE000;</string>"),
+         Str("\xED\x9F\xBF\xEE\x80\x80")},
+        {"leading zeros in reference", InPlist("<string>&#x0000041;&#00065;</string>"), Str("AA")},
+        {"reference to carriage return kept", InPlist("<string>a&#13;&#10;b</string>"),
+         Str("a\r\nb")},
+        {"CDATA taken literally", InPlist("<string><![CDATA[<b>&amp;</b>]]></string>"),
+         Str("<b>&amp;</b>")},
+        {"CDATA between text", InPlist("<string>a<![CDATA[<]]>b</string>"), Str("a<b")},
+        {"empty CDATA", InPlist("<string><![CDATA[]]></string>"), Str("")},
+        {"CDATA end split across sections",
+         InPlist("<string><![CDATA[c]]]]><![CDATA[>]]></string>"), Str("c]]>")},
+        {"CDATA line ends normalised", InPlist("<string><![CDATA[a\r\nb]]></string>"), Str("a\nb")},
+    };
+    for (const GoodCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ParseXMLPropertyList(c.document), std::optional<Node>(c.expected));
+    }
 }
 
 TEST(PropertyListXMLTest, AcceptsDocumentFrames) {
-  const GoodCase cases[] = {
-      {"bare root", "<plist><string>x</string></plist>", Str("x")},
-      {"declaration and DOCTYPE",
-       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST "
-       "1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
-       "<plist version=\"1.0\"><true/></plist>\n",
-       Bool(true)},
-      {"comments everywhere outside the root",
-       "<?xml version=\"1.0\"?><!-- a --><!DOCTYPE plist SYSTEM \"x.dtd\"><!-- b -->\n"
-       "<plist><!-- c --><false/><!-- d --></plist><!-- e -->\n\n",
-       Bool(false)},
-      {"byte order mark", "\xEF\xBB\xBF<?xml version=\"1.0\"?><plist><integer>1</integer></plist>",
-       Int(1)},
-      {"root attributes", "<plist version='1.0' note=\"a&amp;b &#x41; 'q'\" x = \"y\"><dict/></plist>",
-       Dict({})},
-      {"root tag spread over lines", "<plist\n\tversion=\"1.0\"\n><array/></plist\n>", Array({})},
-      {"DOCTYPE quotes hide brackets", "<!DOCTYPE plist PUBLIC \"-//x//>[\" '<y>'><plist><dict/></plist>",
-       Dict({})},
-      {"CRLF line ends",
-       "<?xml version=\"1.0\"?>\r\n<plist version=\"1.0\">\r\n<dict>\r\n\t<key>k</key>\r\n"
-       "\t<string>v</string>\r\n</dict>\r\n</plist>\r\n",
-       Dict({{"k", Str("v")}})},
-  };
-  for (const GoodCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(ParseXMLPropertyList(c.document), std::optional<Node>(c.expected));
-  }
+    const GoodCase cases[] = {
+        {"bare root", "<plist><string>x</string></plist>", Str("x")},
+        {"declaration and DOCTYPE",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST "
+         "1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+         "<plist version=\"1.0\"><true/></plist>\n",
+         Bool(true)},
+        {"comments everywhere outside the root",
+         "<?xml version=\"1.0\"?><!-- a --><!DOCTYPE plist SYSTEM \"x.dtd\"><!-- b -->\n"
+         "<plist><!-- c --><false/><!-- d --></plist><!-- e -->\n\n",
+         Bool(false)},
+        {"byte order mark",
+         "\xEF\xBB\xBF<?xml version=\"1.0\"?><plist><integer>1</integer></plist>", Int(1)},
+        {"root attributes",
+         "<plist version='1.0' note=\"a&amp;b &#x41; 'q'\" x = \"y\"><dict/></plist>", Dict({})},
+        {"root tag spread over lines", "<plist\n\tversion=\"1.0\"\n><array/></plist\n>", Array({})},
+        {"DOCTYPE quotes hide brackets",
+         "<!DOCTYPE plist PUBLIC \"-//x//>[\" '<y>'><plist><dict/></plist>", Dict({})},
+        {"CRLF line ends",
+         "<?xml version=\"1.0\"?>\r\n<plist version=\"1.0\">\r\n<dict>\r\n\t<key>k</key>\r\n"
+         "\t<string>v</string>\r\n</dict>\r\n</plist>\r\n",
+         Dict({{"k", Str("v")}})},
+    };
+    for (const GoodCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ParseXMLPropertyList(c.document), std::optional<Node>(c.expected));
+    }
 }
 
 TEST(PropertyListXMLTest, AcceptsNotANumberAsReal) {
-  for (const char* text : {"nan", "NaN", "-nan"}) {
-    SCOPED_TRACE(text);
-    const std::optional<Node> node = ParseXMLPropertyList(InPlist(std::string("<real>") + text + "</real>"));
-    ASSERT_TRUE(node.has_value());
-    EXPECT_EQ(node->kind, Node::Kind::Real);
-    EXPECT_TRUE(std::isnan(node->real));
-  }
+    for (const char* text : {"nan", "NaN", "-nan"}) {
+        SCOPED_TRACE(text);
+        const std::optional<Node> node =
+            ParseXMLPropertyList(InPlist(std::string("<real>") + text + "</real>"));
+        ASSERT_TRUE(node.has_value());
+        EXPECT_EQ(node->kind, Node::Kind::Real);
+        EXPECT_TRUE(std::isnan(node->real));
+    }
 }
 
 struct BadCase {
-  const char* name;
-  std::string document;
+    const char* name;
+    std::string document;
 };
 
 TEST(PropertyListXMLTest, RejectsMalformedDocuments) {
-  const BadCase cases[] = {
-      // Frame of the document.
-      {"empty document", ""},
-      {"only whitespace", " \n\t"},
-      {"only a declaration", "<?xml version=\"1.0\"?>"},
-      {"value without root", "<string>x</string>"},
-      {"other root element", "<plst><string>x</string></plst>"},
-      {"root in upper case", "<PLIST><string>x</string></PLIST>"},
-      {"self-closed root", "<plist version=\"1.0\"/>"},
-      {"self-closed root followed by a value", "<plist/><true/></plist>"},
-      {"root without value", InPlist("")},
-      {"root with only a comment", InPlist("<!-- nothing -->")},
-      {"root with two values", InPlist("<string>a</string><string>b</string>")},
-      {"root end tag missing", "<plist><string>x</string>"},
-      {"root end tag misspelt", "<plist><string>x</string></plst>"},
-      {"text before root", "x<plist><true/></plist>"},
-      {"text after root", InPlist("<true/>") + "x"},
-      {"element after root", InPlist("<true/>") + "<true/>"},
-      {"second root", InPlist("<true/>") + InPlist("<true/>")},
-      {"junk after a trailing comment", InPlist("<true/>") + "<!-- ok --> junk"},
-      {"NUL after root", InPlist("<true/>") + std::string(1, '\0')},
-      {"declaration after whitespace", " <?xml version=\"1.0\"?>" + InPlist("<true/>")},
-      {"declaration unterminated", "<?xml version=\"1.0\"" + InPlist("<true/>")},
-      {"declaration twice", "<?xml version=\"1.0\"?><?xml version=\"1.0\"?>" + InPlist("<true/>")},
-      {"declaration without space", "<?xml?>" + InPlist("<true/>")},
-      {"other processing instruction", "<?xml-stylesheet href=\"a\"?>" + InPlist("<true/>")},
-      {"processing instruction in root", InPlist("<?pi x?><true/>")},
-      {"DOCTYPE with internal subset", "<!DOCTYPE plist [<!ENTITY e \"x\">]>" + InPlist("<true/>")},
-      {"DOCTYPE with empty internal subset", "<!DOCTYPE plist []>" + InPlist("<true/>")},
-      {"DOCTYPE unterminated", "<!DOCTYPE plist " + InPlist("<true/>")},
-      {"DOCTYPE quote unterminated", "<!DOCTYPE plist PUBLIC \"-//x" + InPlist("<true/>")},
-      {"DOCTYPE without space", "<!DOCTYPEplist>" + InPlist("<true/>")},
-      {"DOCTYPE twice", "<!DOCTYPE plist><!DOCTYPE plist>" + InPlist("<true/>")},
-      {"DOCTYPE after root", InPlist("<true/>") + "<!DOCTYPE plist>"},
-      {"DOCTYPE inside root", InPlist("<!DOCTYPE plist><true/>")},
-      // Comments.
-      {"unterminated comment before root", "<!-- open" + InPlist("<true/>")},
-      {"unterminated comment after root", InPlist("<true/>") + "<!-- open"},
-      {"unterminated comment in dict", InPlist("<dict><!-- open </dict>")},
-      {"unterminated comment in string", InPlist("<string>a<!-- open</string>")},
-      {"double hyphen in comment", "<!-- a -- b -->" + InPlist("<true/>")},
-      {"comment ending in three hyphens", "<!-- a --->" + InPlist("<true/>")},
-      {"comment closed by one hyphen", "<!--->" + InPlist("<true/>")},
-      // Elements.
-      {"unknown element", InPlist("<foo/>")},
-      {"unknown element with text", InPlist("<foo>1</foo>")},
-      {"unknown element in dict", InPlist("<dict><key>a</key><foo>1</foo></dict>")},
-      {"unknown element in array", InPlist("<array><foo/></array>")},
-      {"element name in upper case", InPlist("<String>x</String>")},
-      {"mismatched end tag", InPlist("<string>x</str>")},
-      {"end tag of another kind", InPlist("<dict></array>")},
-      {"end tag with prefix of name", InPlist("<string>x</strings>")},
-      {"stray end tag", InPlist("</string>")},
-      {"attribute on a value", InPlist("<string id=\"1\">x</string>")},
-      {"attribute on a self-closed value", InPlist("<true id=\"1\"/>")},
-      {"space between < and name", InPlist("< string>x</string>")},
-      {"space inside />", InPlist("<string/ >")},
-      {"child element in string", InPlist("<string>a<b/>c</string>")},
-      {"value nested in integer", InPlist("<integer><integer>1</integer></integer>")},
-      {"text in true", InPlist("<true>1</true>")},
-      {"space in false", InPlist("<false> </false>")},
-      {"boolean as words", InPlist("<yes/>")},
-      {"text in array", InPlist("<array>x</array>")},
-      {"text between array items", InPlist("<array><true/>x<false/></array>")},
-      {"text in root", InPlist("x<true/>")},
-      {"text after value in root", InPlist("<true/>x")},
-      {"CDATA in array", InPlist("<array><![CDATA[x]]></array>")},
-      {"CDATA in root", InPlist("<![CDATA[x]]><true/>")},
-      {"CDATA unterminated", InPlist("<string><![CDATA[x</string>")},
-      {"CDATA end in plain text", InPlist("<string>a]]>b</string>")},
-      // Attributes of the root.
-      {"attribute without value", "<plist version><true/></plist>"},
-      {"attribute unquoted", "<plist version=1.0><true/></plist>"},
-      {"attribute quote unterminated", "<plist version=\"1.0><true/></plist>"},
-      {"attribute with <", "<plist version=\"<\"><true/></plist>"},
-      {"attribute with bad entity", "<plist version=\"&foo;\"><true/></plist>"},
-      {"attribute twice", "<plist version=\"1\" version=\"1\"><true/></plist>"},
-      {"attributes without space", "<plist version=\"1\"x=\"2\"><true/></plist>"},
-      // Dictionaries.
-      {"key without value", InPlist("<dict><key>a</key></dict>")},
-      {"key without value after a pair",
-       InPlist("<dict><key>a</key><true/><key>b</key><!-- c --></dict>")},
-      {"value without key", InPlist("<dict><string>x</string></dict>")},
-      {"string in place of key", InPlist("<dict><string>a</string><true/></dict>")},
-      {"two keys in a row", InPlist("<dict><key>a</key><key>b</key><true/></dict>")},
-      {"two values for a key", InPlist("<dict><key>a</key><true/><false/></dict>")},
-      {"duplicate key", InPlist("<dict><key>a</key><true/><key>a</key><false/></dict>")},
-      {"duplicate key by entity",
-       InPlist("<dict><key>&amp;</key><true/><key><![CDATA[&]]></key><false/></dict>")},
-      {"duplicate empty key", InPlist("<dict><key/><true/><key></key><false/></dict>")},
-      {"element in key", InPlist("<dict><key><string>a</string></key><true/></dict>")},
-      {"key as the root value", InPlist("<key>a</key>")},
-      {"key in array", InPlist("<array><key>a</key></array>")},
-      {"text in dict", InPlist("<dict>x<key>a</key><true/></dict>")},
-      {"dict unterminated", InPlist("<dict><key>a</key><true/>")},
-      // Integers.
-      {"integer empty", InPlist("<integer></integer>")},
-      {"integer self-closed", InPlist("<integer/>")},
-      {"integer leading space", InPlist("<integer> 1</integer>")},
-      {"integer trailing space", InPlist("<integer>1 </integer>")},
-      {"integer with point", InPlist("<integer>1.0</integer>")},
-      {"integer with exponent", InPlist("<integer>1e3</integer>")},
-      {"integer hexadecimal", InPlist("<integer>0x10</integer>")},
-      {"integer sign only", InPlist("<integer>-</integer>")},
-      {"integer two signs", InPlist("<integer>+-1</integer>")},
-      {"integer double minus", InPlist("<integer>--1</integer>")},
-      {"integer above range", InPlist("<integer>9223372036854775808</integer>")},
-      {"integer below range", InPlist("<integer>-9223372036854775809</integer>")},
-      {"integer far above range", InPlist("<integer>18446744073709551616</integer>")},
-      {"integer with letters", InPlist("<integer>12ab</integer>")},
-      // Reals.
-      {"real empty", InPlist("<real/>")},
-      {"real trailing space", InPlist("<real>1.5 </real>")},
-      {"real leading space", InPlist("<real> 1.5</real>")},
-      {"real word", InPlist("<real>abc</real>")},
-      {"real dangling exponent", InPlist("<real>1e</real>")},
-      {"real hexadecimal", InPlist("<real>0x1p3</real>")},
-      {"real decimal comma", InPlist("<real>1,5</real>")},
-      {"real two signs", InPlist("<real>+-1</real>")},
-      {"real double plus", InPlist("<real>++1</real>")},
-      {"real sign only", InPlist("<real>+</real>")},
-      {"real beyond double", InPlist("<real>1e400</real>")},
-      {"real two points", InPlist("<real>1.2.3</real>")},
-      // Data.
-      {"data short padding", InPlist("<data>QQ=</data>")},
-      {"data missing padding", InPlist("<data>QQ</data>")},
-      {"data too much padding", InPlist("<data>QQ===</data>")},
-      {"data lone symbol", InPlist("<data>Q</data>")},
-      {"data one symbol with three pads", InPlist("<data>A===</data>")},
-      {"data only padding", InPlist("<data>====</data>")},
-      {"data padding first", InPlist("<data>=QQ=</data>")},
-      {"data symbol after padding", InPlist("<data>QQ=A</data>")},
-      {"data groups after padding", InPlist("<data>QQ==QQ==</data>")},
-      {"data stray bits", InPlist("<data>QR==</data>")},
-      {"data stray bits with one pad", InPlist("<data>QUJ=</data>")},
-      {"data bad symbol", InPlist("<data>Q!==</data>")},
-      {"data URL alphabet", InPlist("<data>-_-_</data>")},
-      // Dates.
-      {"date empty", InPlist("<date/>")},
-      {"date without zone", InPlist("<date>2001-03-24T10:00:00</date>")},
-      {"date with offset", InPlist("<date>2001-03-24T10:00:00+01:00</date>")},
-      {"date with fraction", InPlist("<date>2001-03-24T10:00:00.5Z</date>")},
-      {"date in lower case", InPlist("<date>2001-03-24t10:00:00z</date>")},
-      {"date without time", InPlist("<date>2001-03-24</date>")},
-      {"date with space", InPlist("<date>2001-03-24 10:00:00Z</date>")},
-      {"date short year", InPlist("<date>01-03-24T10:00:00Z</date>")},
-      {"date month 0", InPlist("<date>2001-00-24T10:00:00Z</date>")},
-      {"date month 13", InPlist("<date>2001-13-24T10:00:00Z</date>")},
-      {"date day 0", InPlist("<date>2001-03-00T10:00:00Z</date>")},
-      {"date 31 April", InPlist("<date>2001-04-31T10:00:00Z</date>")},
-      {"date 30 February", InPlist("<date>2004-02-30T10:00:00Z</date>")},
-      {"date 29 February, common year", InPlist("<date>2003-02-29T10:00:00Z</date>")},
-      {"date 29 February 1900", InPlist("<date>1900-02-29T10:00:00Z</date>")},
-      {"date hour 24", InPlist("<date>2001-03-24T24:00:00Z</date>")},
-      {"date minute 60", InPlist("<date>2001-03-24T10:60:00Z</date>")},
-      {"date leap second", InPlist("<date>2001-03-24T10:00:60Z</date>")},
-      {"date sign in field", InPlist("<date>2001-+3-24T10:00:00Z</date>")},
-      // Character references.
-      {"unknown entity", InPlist("<string>&nbsp;</string>")},
-      {"entity in upper case", InPlist("<string>&AMP;</string>")},
-      {"entity without semicolon", InPlist("<string>&amp</string>")},
-      {"bare ampersand", InPlist("<string>a & b</string>")},
-      {"ampersand at end of text", InPlist("<string>a&</string>")},
-      {"empty decimal reference", InPlist("<string>&#;</string>")},
-      {"empty hexadecimal reference", InPlist("<string>&#x;</string>")},
-      {"reference to NUL", InPlist("<string>&#0;</string>")},
-      {"hexadecimal reference to NUL", InPlist("<string>&#x0;</string>")},
-      {"reference to first surrogate", InPlist("<string>&#xD800;</string>")},
-      {"reference to last surrogate", InPlist("<string>&#57343;</string>")},
-      {"reference past Unicode", InPlist("<string>&#x110000;</string>")},
-      {"reference that would wrap", InPlist("<string>&#x100000041;</string>")},
-      {"long decimal reference", InPlist("<string>&#99999999999999999999999;</string>")},
-      {"upper-case X", InPlist("<string>&#X41;</string>")},
-      {"bad hexadecimal digit", InPlist("<string>&#x4G;</string>")},
-      {"letter in decimal reference", InPlist("<string>&#6a;</string>")},
-      {"reference unterminated", InPlist("<string>&#65</string>")},
-      {"bad entity in key", InPlist("<dict><key>&bad;</key><true/></dict>")},
-      {"bad entity in integer", InPlist("<integer>&#0;</integer>")},
-      // Bytes that are not UTF-8.
-      {"NUL in text", InPlist(std::string("<string>a\0b</string>", 20))},
-      {"Latin-1 byte", InPlist("<string>Caf\xE9</string>")},
-      {"stray continuation byte", InPlist("<string>\x80</string>")},
-      {"truncated sequence", InPlist("<string>\xC3</string>")},
-      {"overlong slash", InPlist("<string>\xC0\xAF</string>")},
-      {"overlong three bytes", InPlist("<string>\xE0\x80\xAF</string>")},
-      {"overlong four bytes", InPlist("<string>\xF0\x8F\xBF\xBF</string>")},
-      {"encoded surrogate", InPlist("<string>\xED\xA0\x80</string>")},
-      {"past Unicode", InPlist("<string>\xF4\x90\x80\x80</string>")},
-      {"five-byte lead", InPlist("<string>\xF8\x88\x80\x80\x80</string>")},
-      {"sequence cut by end", InPlist("<true/>") + "\xE2\x80"},
-      {"bad byte in comment", "<!-- \xFF -->" + InPlist("<true/>")},
-  };
-  for (const BadCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(ParseXMLPropertyList(c.document), std::nullopt);
-  }
+    const BadCase cases[] = {
+        // Frame of the document.
+        {"empty document", ""},
+        {"only whitespace", " \n\t"},
+        {"only a declaration", "<?xml version=\"1.0\"?>"},
+        {"value without root", "<string>x</string>"},
+        {"other root element", "<plst><string>x</string></plst>"},
+        {"root in upper case", "<PLIST><string>x</string></PLIST>"},
+        {"self-closed root", "<plist version=\"1.0\"/>"},
+        {"self-closed root followed by a value", "<plist/><true/></plist>"},
+        {"root without value", InPlist("")},
+        {"root with only a comment", InPlist("<!-- nothing -->")},
+        {"root with two values", InPlist("<string>a</string><string>b</string>")},
+        {"root end tag missing", "<plist><string>x</string>"},
+        {"root end tag misspelt", "<plist><string>x</string></plst>"},
+        {"text before root", "x<plist><true/></plist>"},
+        {"text after root", InPlist("<true/>") + "x"},
+        {"element after root", InPlist("<true/>") + "<true/>"},
+        {"second root", InPlist("<true/>") + InPlist("<true/>")},
+        {"junk after a trailing comment", InPlist("<true/>") + "<!-- ok --> junk"},
+        {"NUL after root", InPlist("<true/>") + std::string(1, '\0')},
+        {"declaration after whitespace", " <?xml version=\"1.0\"?>" + InPlist("<true/>")},
+        {"declaration unterminated", "<?xml version=\"1.0\"" + InPlist("<true/>")},
+        {"declaration twice",
+         "<?xml version=\"1.0\"?><?xml version=\"1.0\"?>" + InPlist("<true/>")},
+        {"declaration without space", "<?xml?>" + InPlist("<true/>")},
+        {"other processing instruction", "<?xml-stylesheet href=\"a\"?>" + InPlist("<true/>")},
+        {"processing instruction in root", InPlist("<?pi x?><true/>")},
+        {"DOCTYPE with internal subset",
+         "<!DOCTYPE plist [<!ENTITY e \"x\">]>" + InPlist("<true/>")},
+        {"DOCTYPE with empty internal subset", "<!DOCTYPE plist []>" + InPlist("<true/>")},
+        {"DOCTYPE unterminated", "<!DOCTYPE plist " + InPlist("<true/>")},
+        {"DOCTYPE quote unterminated", "<!DOCTYPE plist PUBLIC \"-//x" + InPlist("<true/>")},
+        {"DOCTYPE without space", "<!DOCTYPEplist>" + InPlist("<true/>")},
+        {"DOCTYPE twice", "<!DOCTYPE plist><!DOCTYPE plist>" + InPlist("<true/>")},
+        {"DOCTYPE after root", InPlist("<true/>") + "<!DOCTYPE plist>"},
+        {"DOCTYPE inside root", InPlist("<!DOCTYPE plist><true/>")},
+        // Comments.
+        {"unterminated comment before root", "<!-- open" + InPlist("<true/>")},
+        {"unterminated comment after root", InPlist("<true/>") + "<!-- open"},
+        {"unterminated comment in dict", InPlist("<dict><!-- open </dict>")},
+        {"unterminated comment in string", InPlist("<string>a<!-- open</string>")},
+        {"double hyphen in comment", "<!-- a -- b -->" + InPlist("<true/>")},
+        {"comment ending in three hyphens", "<!-- a --->" + InPlist("<true/>")},
+        {"comment closed by one hyphen", "<!--->" + InPlist("<true/>")},
+        // Elements.
+        {"unknown element", InPlist("<foo/>")},
+        {"unknown element with text", InPlist("<foo>1</foo>")},
+        {"unknown element in dict", InPlist("<dict><key>a</key><foo>1</foo></dict>")},
+        {"unknown element in array", InPlist("<array><foo/></array>")},
+        {"element name in upper case", InPlist("<String>x</String>")},
+        {"mismatched end tag", InPlist("<string>x</str>")},
+        {"end tag of another kind", InPlist("<dict></array>")},
+        {"end tag with prefix of name", InPlist("<string>x</strings>")},
+        {"stray end tag", InPlist("</string>")},
+        {"attribute on a value", InPlist("<string id=\"1\">x</string>")},
+        {"attribute on a self-closed value", InPlist("<true id=\"1\"/>")},
+        {"space between < and name", InPlist("< string>x</string>")},
+        {"space inside />", InPlist("<string/ >")},
+        {"child element in string", InPlist("<string>a<b/>c</string>")},
+        {"value nested in integer", InPlist("<integer><integer>1</integer></integer>")},
+        {"text in true", InPlist("<true>1</true>")},
+        {"space in false", InPlist("<false> </false>")},
+        {"boolean as words", InPlist("<yes/>")},
+        {"text in array", InPlist("<array>x</array>")},
+        {"text between array items", InPlist("<array><true/>x<false/></array>")},
+        {"text in root", InPlist("x<true/>")},
+        {"text after value in root", InPlist("<true/>x")},
+        {"CDATA in array", InPlist("<array><![CDATA[x]]></array>")},
+        {"CDATA in root", InPlist("<![CDATA[x]]><true/>")},
+        {"CDATA unterminated", InPlist("<string><![CDATA[x</string>")},
+        {"CDATA end in plain text", InPlist("<string>a]]>b</string>")},
+        // Attributes of the root.
+        {"attribute without value", "<plist version><true/></plist>"},
+        {"attribute unquoted", "<plist version=1.0><true/></plist>"},
+        {"attribute quote unterminated", "<plist version=\"1.0><true/></plist>"},
+        {"attribute with <", "<plist version=\"<\"><true/></plist>"},
+        {"attribute with bad entity", "<plist version=\"&foo;\"><true/></plist>"},
+        {"attribute twice", "<plist version=\"1\" version=\"1\"><true/></plist>"},
+        {"attributes without space", "<plist version=\"1\"x=\"2\"><true/></plist>"},
+        // Dictionaries.
+        {"key without value", InPlist("<dict><key>a</key></dict>")},
+        {"key without value after a pair",
+         InPlist("<dict><key>a</key><true/><key>b</key><!-- c --></dict>")},
+        {"value without key", InPlist("<dict><string>x</string></dict>")},
+        {"string in place of key", InPlist("<dict><string>a</string><true/></dict>")},
+        {"two keys in a row", InPlist("<dict><key>a</key><key>b</key><true/></dict>")},
+        {"two values for a key", InPlist("<dict><key>a</key><true/><false/></dict>")},
+        {"duplicate key", InPlist("<dict><key>a</key><true/><key>a</key><false/></dict>")},
+        {"duplicate key by entity",
+         InPlist("<dict><key>&amp;</key><true/><key><![CDATA[&]]></key><false/></dict>")},
+        {"duplicate empty key", InPlist("<dict><key/><true/><key></key><false/></dict>")},
+        {"element in key", InPlist("<dict><key><string>a</string></key><true/></dict>")},
+        {"key as the root value", InPlist("<key>a</key>")},
+        {"key in array", InPlist("<array><key>a</key></array>")},
+        {"text in dict", InPlist("<dict>x<key>a</key><true/></dict>")},
+        {"dict unterminated", InPlist("<dict><key>a</key><true/>")},
+        // Integers.
+        {"integer empty", InPlist("<integer></integer>")},
+        {"integer self-closed", InPlist("<integer/>")},
+        {"integer leading space", InPlist("<integer> 1</integer>")},
+        {"integer trailing space", InPlist("<integer>1 </integer>")},
+        {"integer with point", InPlist("<integer>1.0</integer>")},
+        {"integer with exponent", InPlist("<integer>1e3</integer>")},
+        {"integer hexadecimal", InPlist("<integer>0x10</integer>")},
+        {"integer sign only", InPlist("<integer>-</integer>")},
+        {"integer two signs", InPlist("<integer>+-1</integer>")},
+        {"integer double minus", InPlist("<integer>--1</integer>")},
+        {"integer above range", InPlist("<integer>9223372036854775808</integer>")},
+        {"integer below range", InPlist("<integer>-9223372036854775809</integer>")},
+        {"integer far above range", InPlist("<integer>18446744073709551616</integer>")},
+        {"integer with letters", InPlist("<integer>12ab</integer>")},
+        // Reals.
+        {"real empty", InPlist("<real/>")},
+        {"real trailing space", InPlist("<real>1.5 </real>")},
+        {"real leading space", InPlist("<real> 1.5</real>")},
+        {"real word", InPlist("<real>abc</real>")},
+        {"real dangling exponent", InPlist("<real>1e</real>")},
+        {"real hexadecimal", InPlist("<real>0x1p3</real>")},
+        {"real decimal comma", InPlist("<real>1,5</real>")},
+        {"real two signs", InPlist("<real>+-1</real>")},
+        {"real double plus", InPlist("<real>++1</real>")},
+        {"real sign only", InPlist("<real>+</real>")},
+        {"real beyond double", InPlist("<real>1e400</real>")},
+        {"real two points", InPlist("<real>1.2.3</real>")},
+        // Data.
+        {"data short padding", InPlist("<data>QQ=</data>")},
+        {"data missing padding", InPlist("<data>QQ</data>")},
+        {"data too much padding", InPlist("<data>QQ===</data>")},
+        {"data lone symbol", InPlist("<data>Q</data>")},
+        {"data one symbol with three pads", InPlist("<data>A===</data>")},
+        {"data only padding", InPlist("<data>====</data>")},
+        {"data padding first", InPlist("<data>=QQ=</data>")},
+        {"data symbol after padding", InPlist("<data>QQ=A</data>")},
+        {"data groups after padding", InPlist("<data>QQ==QQ==</data>")},
+        {"data stray bits", InPlist("<data>QR==</data>")},
+        {"data stray bits with one pad", InPlist("<data>QUJ=</data>")},
+        {"data bad symbol", InPlist("<data>Q!==</data>")},
+        {"data URL alphabet", InPlist("<data>-_-_</data>")},
+        // Dates.
+        {"date empty", InPlist("<date/>")},
+        {"date without zone", InPlist("<date>2001-03-24T10:00:00</date>")},
+        {"date with offset", InPlist("<date>2001-03-24T10:00:00+01:00</date>")},
+        {"date with fraction", InPlist("<date>2001-03-24T10:00:00.5Z</date>")},
+        {"date in lower case", InPlist("<date>2001-03-24t10:00:00z</date>")},
+        {"date without time", InPlist("<date>2001-03-24</date>")},
+        {"date with space", InPlist("<date>2001-03-24 10:00:00Z</date>")},
+        {"date short year", InPlist("<date>01-03-24T10:00:00Z</date>")},
+        {"date month 0", InPlist("<date>2001-00-24T10:00:00Z</date>")},
+        {"date month 13", InPlist("<date>2001-13-24T10:00:00Z</date>")},
+        {"date day 0", InPlist("<date>2001-03-00T10:00:00Z</date>")},
+        {"date 31 April", InPlist("<date>2001-04-31T10:00:00Z</date>")},
+        {"date 30 February", InPlist("<date>2004-02-30T10:00:00Z</date>")},
+        {"date 29 February, common year", InPlist("<date>2003-02-29T10:00:00Z</date>")},
+        {"date 29 February 1900", InPlist("<date>1900-02-29T10:00:00Z</date>")},
+        {"date hour 24", InPlist("<date>2001-03-24T24:00:00Z</date>")},
+        {"date minute 60", InPlist("<date>2001-03-24T10:60:00Z</date>")},
+        {"date leap second", InPlist("<date>2001-03-24T10:00:60Z</date>")},
+        {"date sign in field", InPlist("<date>2001-+3-24T10:00:00Z</date>")},
+        // Character references.
+        {"unknown entity", InPlist("<string>&nbsp;</string>")},
+        {"entity in upper case", InPlist("<string>&AMP;</string>")},
+        {"entity without semicolon", InPlist("<string>&amp</string>")},
+        {"bare ampersand", InPlist("<string>a & b</string>")},
+        {"ampersand at end of text", InPlist("<string>a&</string>")},
+        {"empty decimal reference", InPlist("<string>&#;</string>")},
+        {"empty hexadecimal reference", InPlist("<string>&#x;</string>")},
+        {"reference to NUL", InPlist("<string>&#0;</string>")},
+        {"hexadecimal reference to NUL", InPlist("<string>&#x0;</string>")},
+        {"reference to first surrogate", InPlist("<string>&#xD800;</string>")},
+        {"reference to last surrogate", InPlist("<string>&#57343;</string>")},
+        {"reference past Unicode", InPlist("<string>&#x110000;</string>")},
+        {"reference that would wrap", InPlist("<string>&#x100000041;</string>")},
+        {"long decimal reference", InPlist("<string>&#99999999999999999999999;</string>")},
+        {"upper-case X", InPlist("<string>&#X41;</string>")},
+        {"bad hexadecimal digit", InPlist("<string>&#x4G;</string>")},
+        {"letter in decimal reference", InPlist("<string>&#6a;</string>")},
+        {"reference unterminated", InPlist("<string>&#65</string>")},
+        {"bad entity in key", InPlist("<dict><key>&bad;</key><true/></dict>")},
+        {"bad entity in integer", InPlist("<integer>&#0;</integer>")},
+        // Bytes that are not UTF-8.
+        {"NUL in text", InPlist(std::string("<string>a\0b</string>", 20))},
+        {"Latin-1 byte", InPlist("<string>Caf\xE9</string>")},
+        {"stray continuation byte", InPlist("<string>\x80</string>")},
+        {"truncated sequence", InPlist("<string>\xC3</string>")},
+        {"overlong slash", InPlist("<string>\xC0\xAF</string>")},
+        {"overlong three bytes", InPlist("<string>\xE0\x80\xAF</string>")},
+        {"overlong four bytes", InPlist("<string>\xF0\x8F\xBF\xBF</string>")},
+        {"encoded surrogate", InPlist("<string>\xED\xA0\x80</string>")},
+        {"past Unicode", InPlist("<string>\xF4\x90\x80\x80</string>")},
+        {"five-byte lead", InPlist("<string>\xF8\x88\x80\x80\x80</string>")},
+        {"sequence cut by end", InPlist("<true/>") + "\xE2\x80"},
+        {"bad byte in comment", "<!-- \xFF -->" + InPlist("<true/>")},
+    };
+    for (const BadCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ParseXMLPropertyList(c.document), std::nullopt);
+    }
 }
 
 std::string NestedArrays(int depth) {
-  std::string body;
-  for (int i = 0; i < depth; ++i) body += "<array>";
-  for (int i = 0; i < depth; ++i) body += "</array>";
-  return InPlist(body);
+    std::string body;
+    for (int i = 0; i < depth; ++i) body += "<array>";
+    for (int i = 0; i < depth; ++i) body += "</array>";
+    return InPlist(body);
 }
 
 std::string NestedDicts(int depth) {
-  std::string body;
-  for (int i = 0; i < depth; ++i) body += "<dict><key>k</key>";
-  body += "<true/>";
-  for (int i = 0; i < depth; ++i) body += "</dict>";
-  return InPlist(body);
+    std::string body;
+    for (int i = 0; i < depth; ++i) body += "<dict><key>k</key>";
+    body += "<true/>";
+    for (int i = 0; i < depth; ++i) body += "</dict>";
+    return InPlist(body);
 }
 
 TEST(PropertyListXMLTest, LimitsNestingTo256Containers) {
-  Node arrays = Array({});
-  for (int i = 1; i < 256; ++i) arrays = Array({arrays});
-  EXPECT_EQ(ParseXMLPropertyList(NestedArrays(256)), std::optional<Node>(arrays));
-  EXPECT_EQ(ParseXMLPropertyList(NestedArrays(257)), std::nullopt);
+    Node arrays = Array({});
+    for (int i = 1; i < 256; ++i) arrays = Array({arrays});
+    EXPECT_EQ(ParseXMLPropertyList(NestedArrays(256)), std::optional<Node>(arrays));
+    EXPECT_EQ(ParseXMLPropertyList(NestedArrays(257)), std::nullopt);
 
-  EXPECT_TRUE(ParseXMLPropertyList(NestedDicts(256)).has_value());
-  EXPECT_EQ(ParseXMLPropertyList(NestedDicts(257)), std::nullopt);
+    EXPECT_TRUE(ParseXMLPropertyList(NestedDicts(256)).has_value());
+    EXPECT_EQ(ParseXMLPropertyList(NestedDicts(257)), std::nullopt);
 
-  // Deep enough to overflow the stack if the guard were missing.
-  EXPECT_EQ(ParseXMLPropertyList(NestedArrays(200000)), std::nullopt);
-  EXPECT_EQ(ParseXMLPropertyList(NestedDicts(200000)), std::nullopt);
+    // Deep enough to overflow the stack if the guard were missing.
+    EXPECT_EQ(ParseXMLPropertyList(NestedArrays(200000)), std::nullopt);
+    EXPECT_EQ(ParseXMLPropertyList(NestedDicts(200000)), std::nullopt);
 }
 
 TEST(PropertyListXMLTest, RejectsEveryTruncation) {
-  std::vector<std::string> documents = {
-      kPreferences,
-      "<?xml version=\"1.0\"?><!-- c --><!DOCTYPE plist SYSTEM 'x'>"
-      "<plist version=\"1.0\"><dict><key>a&amp;b</key><string>&#x20AC;<![CDATA[<x>]]></string>"
-      "<key>d</key><data>SGVs bG8=</data><key>t</key><date>2004-02-29T23:59:59Z</date>"
-      "<key>r</key><real>-1.5e3</real><key>e</key><array/><key>b</key><true/></dict></plist>"};
-  for (const std::string& document : documents) {
-    ASSERT_TRUE(ParseXMLPropertyList(document).has_value());
-    for (size_t length = 0; length < RootEnd(document); ++length) {
-      SCOPED_TRACE(testing::Message() << "prefix of " << length << " bytes: "
-                                      << document.substr(0, length));
-      ASSERT_EQ(ParseXMLPropertyList(document.substr(0, length)), std::nullopt);
+    std::vector<std::string> documents = {
+        kPreferences,
+        "<?xml version=\"1.0\"?><!-- c --><!DOCTYPE plist SYSTEM 'x'>"
+        "<plist version=\"1.0\"><dict><key>a&amp;b</key><string>&#x20AC;<![CDATA[<x>]]></string>"
+        "<key>d</key><data>SGVs bG8=</data><key>t</key><date>2004-02-29T23:59:59Z</date>"
+        "<key>r</key><real>-1.5e3</real><key>e</key><array/><key>b</key><true/></dict></plist>"};
+    for (const std::string& document : documents) {
+        ASSERT_TRUE(ParseXMLPropertyList(document).has_value());
+        for (size_t length = 0; length < RootEnd(document); ++length) {
+            SCOPED_TRACE(testing::Message()
+                         << "prefix of " << length << " bytes: " << document.substr(0, length));
+            ASSERT_EQ(ParseXMLPropertyList(document.substr(0, length)), std::nullopt);
+        }
     }
-  }
 }
 
 TEST(PropertyListXMLTest, SurvivesEverySingleByteCorruption) {
-  // Each byte of the fixture replaced in turn by markup, a NUL or a byte that
-  // is not UTF-8; the result may be a value or nullopt, but the parse must
-  // stay in bounds (checked by the sanitizers) and never throw.
-  const char replacements[] = {'<', '>', '&', '/', '"', '=', '\0', '\xFF', ' '};
-  for (size_t at = 0; at < kPreferences.size(); ++at) {
-    for (char replacement : replacements) {
-      std::string document = kPreferences;
-      document[at] = replacement;
-      (void)ParseXMLPropertyList(document);
+    // Each byte of the fixture replaced in turn by markup, a NUL or a byte that
+    // is not UTF-8; the result may be a value or nullopt, but the parse must
+    // stay in bounds (checked by the sanitizers) and never throw.
+    const char replacements[] = {'<', '>', '&', '/', '"', '=', '\0', '\xFF', ' '};
+    for (size_t at = 0; at < kPreferences.size(); ++at) {
+        for (char replacement : replacements) {
+            std::string document = kPreferences;
+            document[at] = replacement;
+            (void)ParseXMLPropertyList(document);
+        }
     }
-  }
 }
 
 }  // namespace
