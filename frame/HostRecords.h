@@ -17,7 +17,7 @@ struct REALmethodDefinition {
     REALproc function;
     REALproc unused;  // null in every row of this plugin
     const char* declaration;
-    REALword flags;   // 4 in every row of this plugin
+    REALword flags;  // 4 in every row of this plugin
     REALword reserved1;
     REALword reserved2;
 };
@@ -29,9 +29,15 @@ struct REALconstant {
 };
 
 // Rows of the three tables this plugin leaves empty; only their widths matter here.
-struct REALproperty { REALword words[12]; };
-struct REALfourthTableRow { REALword words[6]; };
-struct REALfifthTableRow { REALword words[7]; };
+struct REALproperty {
+    REALword words[12];
+};
+struct REALfourthTableRow {
+    REALword words[6];
+};
+struct REALfifthTableRow {
+    REALword words[7];
+};
 
 struct REALmoduleDefinition {
     REALword version;  // the plugin interface version
@@ -68,9 +74,15 @@ struct REALlegacyConstant {
     const char* declaration;
     REALword reserved[2];
 };
-struct REALlegacyProperty { REALword words[10]; };
-struct REALlegacyFourthTableRow { REALword words[4]; };
-struct REALlegacyFifthTableRow { REALword words[5]; };
+struct REALlegacyProperty {
+    REALword words[10];
+};
+struct REALlegacyFourthTableRow {
+    REALword words[4];
+};
+struct REALlegacyFifthTableRow {
+    REALword words[5];
+};
 
 struct REALlegacyModuleDefinition {
     REALword version;
@@ -88,7 +100,8 @@ struct REALlegacyModuleDefinition {
 };
 
 template <typename Record, int Words>
-constexpr bool kHasWords = sizeof(Record) == Words * sizeof(REALword) && sizeof(REALword) == sizeof(void*);
+constexpr bool kHasWords = sizeof(Record) == Words * sizeof(REALword) &&
+                           sizeof(REALword) == sizeof(void*);
 
 static_assert(kHasWords<REALmoduleDefinition, 16>);
 static_assert(kHasWords<REALmethodDefinition, 6>);

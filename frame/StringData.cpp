@@ -29,7 +29,8 @@ LenBFn LenBMethod() {
 
 // A malloc block of the string's n stored bytes and four zeros; null when the count is negative,
 // the bytes cannot be found, or the heap has no room.
-void* CopyOfStoredBytes(REALstring string, StringGetCStringFn getCString, LenBFn lenB, int32_t& count) {
+void* CopyOfStoredBytes(REALstring string, StringGetCStringFn getCString, LenBFn lenB,
+                        int32_t& count) {
     int32_t n = lenB(string);
     if (n < 0) return nullptr;
     void* block = std::malloc(size_t(n) + 4);
@@ -102,6 +103,7 @@ int32_t REALGetStringData(REALstring string, uint32_t encoding, REALstringData* 
 }
 
 void REALDisposeStringData(REALstringData* record) {
-    ReleaseStringData(gGetStringDataService.Get() ? StringDataSource::kHost : StringDataSource::kFallback,
-                      record);
+    ReleaseStringData(
+        gGetStringDataService.Get() ? StringDataSource::kHost : StringDataSource::kFallback,
+        record);
 }

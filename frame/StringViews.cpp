@@ -30,7 +30,8 @@ bool IsCount(Word word) {
 
 REALword WordOf(REALstring string, int index) {
     REALword word;
-    std::memcpy(&word, reinterpret_cast<const char*>(string) + index * sizeof(REALword), sizeof word);
+    std::memcpy(&word, reinterpret_cast<const char*>(string) + index * sizeof(REALword),
+                sizeof word);
     return word;
 }
 

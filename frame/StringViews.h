@@ -54,7 +54,7 @@ class rbText {
     REALstring converted_;  // its UTF-8 conversion on old hosts, one reference held
     REALstringData record_;
     StringDataSource filledBy_;
-    int32_t utf8Length_;    // -1 while not yet converted
+    int32_t utf8Length_;  // -1 while not yet converted
     const char* utf8_;
-    char* ownedCopy_;       // from AllocateClearMemory, freed by the view
+    char* ownedCopy_;  // from AllocateClearMemory, freed by the view
 };

@@ -16,8 +16,8 @@ namespace {
 // Copies the file to a new private file; the copy's path, or empty with error set.
 std::string PrivateCopy(const std::string& path, std::string& error) {
     const char* directory = std::getenv("TMPDIR");
-    std::string pattern = std::string(directory && *directory ? directory : "/tmp") +
-                          "/plugin-load-XXXXXX.so";
+    std::string pattern =
+        std::string(directory && *directory ? directory : "/tmp") + "/plugin-load-XXXXXX.so";
     std::string copy = pattern;
     int out = mkstemps(copy.data(), 3);
     if (out < 0) {
@@ -65,7 +65,8 @@ std::optional<LoadedPlugin> LoadPlugin(const std::string& path, bool fresh, std:
         error = "cannot load " + path + ": " + (why ? why : "unknown error");
         return std::nullopt;
     }
-    plugin.main = reinterpret_cast<void (*)(void* (*)(const char*))>(dlsym(plugin.handle, "REALPluginMain"));
+    plugin.main =
+        reinterpret_cast<void (*)(void* (*)(const char*))>(dlsym(plugin.handle, "REALPluginMain"));
     if (!plugin.main) {
         error = path + " has no symbol REALPluginMain";
         return std::nullopt;

@@ -53,7 +53,8 @@ template <typename R, typename... Done>
 R CallWith(void* fn, const std::vector<Slot>& slots, size_t next, Done... done) {
     if (next == slots.size()) return reinterpret_cast<R (*)(Done...)>(fn)(done...);
     if constexpr (sizeof...(Done) < 3) {
-        if (slots[next].isString) return CallWith<R>(fn, slots, next + 1, done..., slots[next].string);
+        if (slots[next].isString)
+            return CallWith<R>(fn, slots, next + 1, done..., slots[next].string);
         return CallWith<R>(fn, slots, next + 1, done..., slots[next].integer);
     }
     return R{};
@@ -80,8 +81,9 @@ void TakeModule(const void* definition, int32_t interfaceVersion) {
     if (module.words[2])
         for (int32_t i = 0; i < methodCount; ++i) {
             Method method;
-            method.row = WordsAt(reinterpret_cast<const Word*>(module.words[2]) + i * layout.methodWords,
-                                 layout.methodWords);
+            method.row =
+                WordsAt(reinterpret_cast<const Word*>(module.words[2]) + i * layout.methodWords,
+                        layout.methodWords);
             method.function = reinterpret_cast<void*>(method.row[0]);
             method.declarationText = TextAt(method.row[2]);
             method.declaration = ParseDeclaration(method.declarationText);
@@ -91,9 +93,9 @@ void TakeModule(const void* definition, int32_t interfaceVersion) {
     if (module.words[4])
         for (int32_t i = 0; i < constantCount; ++i) {
             Constant constant;
-            constant.row = WordsAt(
-                reinterpret_cast<const Word*>(module.words[4]) + i * layout.constantWords,
-                layout.constantWords);
+            constant.row =
+                WordsAt(reinterpret_cast<const Word*>(module.words[4]) + i * layout.constantWords,
+                        layout.constantWords);
             constant.declarationText = TextAt(constant.row[0]);
             constant.declaration = ParseConstant(constant.declarationText);
             module.constants.push_back(std::move(constant));
@@ -139,12 +141,14 @@ CallResult CallMethod(const Method& method, const std::vector<Argument>& argumen
     std::vector<Handle> made;
     for (size_t i = 0; i < declaration.parameters.size(); ++i) {
         const Parameter& parameter = declaration.parameters[i];
-        std::optional<Argument> argument =
-            i < arguments.size() ? std::optional<Argument>(arguments[i]) : DefaultArgument(parameter);
+        std::optional<Argument> argument = i < arguments.size()
+                                               ? std::optional<Argument>(arguments[i])
+                                               : DefaultArgument(parameter);
         Slot slot;
         if (!argument) {
             result.error = "missing argument " + parameter.name + " for " + declaration.name;
-        } else if (parameter.type == Type::String && std::holds_alternative<std::string>(*argument)) {
+        } else if (parameter.type == Type::String &&
+                   std::holds_alternative<std::string>(*argument)) {
             slot.isString = true;
             const auto& text = std::get<std::string>(*argument);
             slot.string = text.empty() ? nullptr : NewString(text, kUTF8);
@@ -155,8 +159,8 @@ CallResult CallMethod(const Method& method, const std::vector<Argument>& argumen
                 result.error = "argument " + parameter.name + " does not fit an integer";
             slot.integer = int32_t(value);
         } else {
-            result.error = "argument " + parameter.name + " of " + declaration.name +
-                           " must be " + (parameter.type == Type::String ? "a string" : "an integer");
+            result.error = "argument " + parameter.name + " of " + declaration.name + " must be " +
+                           (parameter.type == Type::String ? "a string" : "an integer");
         }
         if (!result.error.empty()) break;
         slots.push_back(slot);
@@ -164,10 +168,18 @@ CallResult CallMethod(const Method& method, const std::vector<Argument>& argumen
     if (result.error.empty()) {
         void* fn = method.function;
         switch (declaration.result) {
-            case Type::Boolean: result.value = CallWith<bool>(fn, slots, 0); break;
-            case Type::Integer: result.value = CallWith<int32_t>(fn, slots, 0); break;
-            case Type::Int64: result.value = CallWith<int64_t>(fn, slots, 0); break;
-            case Type::Double: result.value = CallWith<double>(fn, slots, 0); break;
+            case Type::Boolean:
+                result.value = CallWith<bool>(fn, slots, 0);
+                break;
+            case Type::Integer:
+                result.value = CallWith<int32_t>(fn, slots, 0);
+                break;
+            case Type::Int64:
+                result.value = CallWith<int64_t>(fn, slots, 0);
+                break;
+            case Type::Double:
+                result.value = CallWith<double>(fn, slots, 0);
+                break;
             case Type::String: {
                 Handle string = CallWith<Handle>(fn, slots, 0);
                 if (!string) {
@@ -208,8 +220,8 @@ CallResult Evaluate(const Module& module, const std::string& callText) {
     }
     const Method* method = FindMethod(module, call->name, call->args.size());
     if (!method) {
-        result.error = "unknown method " + call->name + " with " + std::to_string(call->args.size()) +
-                       " argument(s)";
+        result.error = "unknown method " + call->name + " with " +
+                       std::to_string(call->args.size()) + " argument(s)";
         return result;
     }
     return CallMethod(*method, call->args);

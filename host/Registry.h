@@ -29,7 +29,7 @@ struct Constant {
 struct Module {
     const void* address = nullptr;  // the record the plugin handed over
     int32_t layoutVersion = 0;      // the interface version it was read in
-    std::vector<Word> words;        // the record's words as registered (16, or 12 in the legacy layout)
+    std::vector<Word> words;  // the record's words as registered (16, or 12 in the legacy layout)
     std::string name;
     std::vector<Method> methods;
     std::vector<Constant> constants;

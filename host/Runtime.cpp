@@ -119,7 +119,8 @@ extern "C" int32_t HostGetStringData(void* string, uint32_t encoding, StringData
         else
             bytes = Convert(StringBytes(string), own, encoding);
     }
-    std::string line = "PluginGetStringData(" + StringName(string) + ", " + EncodingText(encoding) + ") -> ";
+    std::string line =
+        "PluginGetStringData(" + StringName(string) + ", " + EncodingText(encoding) + ") -> ";
     if (!bytes) {
         AppendLog(line + "0");
         return 0;
@@ -157,7 +158,8 @@ extern "C" int32_t HostLenB(void* string) {
 
 extern "C" void* HostLoadGlobalMethod(const char* className, const char* declaration) {
     void* method = nullptr;
-    if (!className && declaration && std::string(declaration) == kLenBDeclaration && !IsMissing("LenB"))
+    if (!className && declaration && std::string(declaration) == kLenBDeclaration &&
+        !IsMissing("LenB"))
         method = reinterpret_cast<void*>(&HostLenB);
     AppendLog(std::string("REALLoadGlobalMethod(") + (className ? className : "null") + ", " +
               (declaration ? declaration : "null") + ") -> " + (method ? "LenB" : "null"));

@@ -24,8 +24,8 @@ constexpr char kNotATerminator = char(0xFF);
 
 }  // namespace
 
-HandedOutBlock HandOutBlock(std::string_view bytes, const std::string& string,
-                                   uint32_t encoding, bool terminated) {
+HandedOutBlock HandOutBlock(std::string_view bytes, const std::string& string, uint32_t encoding,
+                            bool terminated) {
     Block block;
     block.storage = std::make_unique<char[]>(bytes.size() + 1);
     std::copy(bytes.begin(), bytes.end(), block.storage.get());

@@ -22,8 +22,8 @@ struct HandedOutBlock {
 };
 
 // A new block holding the bytes and the byte after them; its address is what the record carries.
-HandedOutBlock HandOutBlock(std::string_view bytes, const std::string& string,
-                                   uint32_t encoding, bool terminated);
+HandedOutBlock HandOutBlock(std::string_view bytes, const std::string& string, uint32_t encoding,
+                            bool terminated);
 // Takes back the block at that address; false (nothing freed) when the host did not hand it out
 // or has taken it back already. Writes the block's name when it was one.
 bool TakeBackBlock(const void* bytes, std::string& name);

@@ -3,10 +3,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "host/Encodings.h"
 #include "host/PluginLoader.h"
@@ -72,7 +71,8 @@ int main(int argc, char** argv) {
             } else {
                 char* end = nullptr;
                 double version = std::strtod(value.c_str(), &end);
-                if (value.empty() || *end) return Misuse("--host-version takes a number or none, not " + value);
+                if (value.empty() || *end)
+                    return Misuse("--host-version takes a number or none, not " + value);
                 settings.version = version;
             }
         } else if (arg.rfind("--", 0) == 0) {
@@ -95,7 +95,8 @@ int main(int argc, char** argv) {
 
     nlohmann::json out;
     out["plugin"] = pluginPath;
-    out["hostVersion"] = settings.version ? nlohmann::json(*settings.version) : nlohmann::json(nullptr);
+    out["hostVersion"] =
+        settings.version ? nlohmann::json(*settings.version) : nlohmann::json(nullptr);
     out["interfaceVersion"] = host::HostInterfaceVersion();
     out["reportedVersion"] = reported ? nlohmann::json(*reported) : nlohmann::json(nullptr);
     out["registered"] = !modules.empty();
@@ -103,14 +104,18 @@ int main(int argc, char** argv) {
         std::printf("plugin: %s\n", pluginPath.c_str());
         std::printf("host version: %s\n",
                     settings.version ? host::DoubleText(*settings.version).c_str() : "none");
-        std::printf("interface version: %d (reported by the plugin: %s)\n", host::HostInterfaceVersion(),
+        std::printf("interface version: %d (reported by the plugin: %s)\n",
+                    host::HostInterfaceVersion(),
                     reported ? std::to_string(*reported).c_str() : "none");
     }
     if (modules.empty()) {
-        if (!json) std::printf("module: not registered\n");
-        else std::cout << out.dump(2) << "\n";
+        if (!json)
+            std::printf("module: not registered\n");
+        else
+            std::cout << out.dump(2) << "\n";
         if (!calls.empty()) {
-            std::fprintf(stderr, "plugin-host: %s registered no module, so %s cannot be evaluated\n",
+            std::fprintf(stderr,
+                         "plugin-host: %s registered no module, so %s cannot be evaluated\n",
                          pluginPath.c_str(), calls.front().c_str());
             return 1;
         }
@@ -155,7 +160,8 @@ int main(int argc, char** argv) {
                 return 2;
             }
             out["calls"].push_back({{"call", call}, {"value", ValueJson(*result.value)}});
-            if (!json) std::printf("%s = %s\n", call.c_str(), host::ValueText(*result.value).c_str());
+            if (!json)
+                std::printf("%s = %s\n", call.c_str(), host::ValueText(*result.value).c_str());
         }
     }
     if (json) std::cout << out.dump(2) << "\n";

@@ -38,7 +38,7 @@ const CFAllocatorRef kCFAllocatorDefault = nullptr;
 const CFAllocatorRef kCFAllocatorSystemDefault =
     reinterpret_cast<CFAllocatorRef>(uintptr_t(0x5EED));
 
-const CFDictionaryKeyCallBacks kCFTypeDictionaryKeyCallBacks = {0, RetainValue, ReleaseValue,
+const CFDictionaryKeyCallBacks kCFTypeDictionaryKeyCallBacks = {0,       RetainValue, ReleaseValue,
                                                                 nullptr, EqualValues, HashValue};
 const CFDictionaryValueCallBacks kCFTypeDictionaryValueCallBacks = {0, RetainValue, ReleaseValue,
                                                                     nullptr, EqualValues};
@@ -64,7 +64,8 @@ const CFObject* Checked(CFTypeRef ref, CFTypeID type, const char* call) {
         std::lock_guard<std::mutex> hold(TheLedger().lock);
         if (ref && TheLedger().objects.count(object) && object->typeID == type) return object;
     }
-    RecordMisuse(std::string(call) + (ref ? " of an object not alive or of another type" : " of null"));
+    RecordMisuse(std::string(call) +
+                 (ref ? " of an object not alive or of another type" : " of null"));
     return nullptr;
 }
 
@@ -85,7 +86,8 @@ void CFRelease(CFTypeRef ref) {
         std::lock_guard<std::mutex> hold(TheLedger().lock);
         auto found = TheLedger().objects.find(object);
         if (found == TheLedger().objects.end()) {
-            TheLedger().misuses.push_back(ref ? "CFRelease of an object not alive" : "CFRelease of null");
+            TheLedger().misuses.push_back(ref ? "CFRelease of an object not alive"
+                                              : "CFRelease of null");
             return;
         }
         if (found->second.immortal || --found->second.references > 0) return;
@@ -105,7 +107,8 @@ CFTypeID CFGetTypeID(CFTypeRef ref) {
     std::lock_guard<std::mutex> hold(TheLedger().lock);
     auto object = static_cast<const CFObject*>(ref);
     if (!TheLedger().objects.count(object)) {
-        TheLedger().misuses.push_back(ref ? "CFGetTypeID of an object not alive" : "CFGetTypeID of null");
+        TheLedger().misuses.push_back(ref ? "CFGetTypeID of an object not alive"
+                                          : "CFGetTypeID of null");
         return 0;
     }
     return object->typeID;

@@ -7,7 +7,9 @@ CFArrayObject::~CFArrayObject() {
     for (CFTypeRef value : values) CFRelease(value);
 }
 
-std::string CFArrayObject::Describe() const { return "CFArray " + std::to_string(values.size()) + " values"; }
+std::string CFArrayObject::Describe() const {
+    return "CFArray " + std::to_string(values.size()) + " values";
+}
 
 CFDictionaryObject::~CFDictionaryObject() {
     if (!retainsEntries) return;
@@ -86,17 +88,20 @@ CFMutableDictionaryRef CFDictionaryCreateMutable(CFAllocatorRef, CFIndex,
 }
 
 void CFDictionarySetValue(CFMutableDictionaryRef dictionary, const void* key, const void* value) {
-    if (!CheckedAs<CFDictionaryObject>(dictionary, kCFDictionaryTypeID, "CFDictionarySetValue")) return;
+    if (!CheckedAs<CFDictionaryObject>(dictionary, kCFDictionaryTypeID, "CFDictionarySetValue"))
+        return;
     dictionary->Set(key, value);
 }
 
 const void* CFDictionaryGetValue(CFDictionaryRef dictionary, const void* key) {
-    auto object = CheckedAs<CFDictionaryObject>(dictionary, kCFDictionaryTypeID, "CFDictionaryGetValue");
+    auto object =
+        CheckedAs<CFDictionaryObject>(dictionary, kCFDictionaryTypeID, "CFDictionaryGetValue");
     return object ? object->Find(key) : nullptr;
 }
 
 CFIndex CFDictionaryGetCount(CFDictionaryRef dictionary) {
-    auto object = CheckedAs<CFDictionaryObject>(dictionary, kCFDictionaryTypeID, "CFDictionaryGetCount");
+    auto object =
+        CheckedAs<CFDictionaryObject>(dictionary, kCFDictionaryTypeID, "CFDictionaryGetCount");
     return object ? CFIndex(object->entries.size()) : 0;
 }
 

@@ -4,7 +4,9 @@
 
 namespace macos {
 
-std::string CFDataObject::Describe() const { return "CFData " + std::to_string(bytes.size()) + " bytes"; }
+std::string CFDataObject::Describe() const {
+    return "CFData " + std::to_string(bytes.size()) + " bytes";
+}
 
 bool CFDataObject::Equals(const CFObject& other) const {
     return static_cast<const CFDataObject&>(other).bytes == bytes;
@@ -17,7 +19,8 @@ CFDataRef CFDataCreate(CFAllocatorRef, const UInt8* bytes, CFIndex length) {
         RecordMisuse("CFDataCreate with a bad buffer");
         return nullptr;
     }
-    return Adopt(new CFDataObject(std::string(reinterpret_cast<const char*>(bytes), size_t(length))));
+    return Adopt(
+        new CFDataObject(std::string(reinterpret_cast<const char*>(bytes), size_t(length))));
 }
 
 CFIndex CFDataGetLength(CFDataRef data) {
@@ -34,7 +37,8 @@ void CFDataGetBytes(CFDataRef data, CFRange range, UInt8* buffer) {
     auto object = CheckedAs<CFDataObject>(data, kCFDataTypeID, "CFDataGetBytes");
     if (!object) return;
     if (range.location < 0 || range.length < 0 ||
-        range.location + range.length > CFIndex(object->bytes.size()) || (range.length && !buffer)) {
+        range.location + range.length > CFIndex(object->bytes.size()) ||
+        (range.length && !buffer)) {
         RecordMisuse("CFDataGetBytes of a range outside the data");
         return;
     }

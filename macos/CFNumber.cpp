@@ -43,12 +43,17 @@ CFNumberRef CFNumberCreate(CFAllocatorRef, CFNumberType type, const void* value)
         return nullptr;
     }
     switch (type) {
-        case kCFNumberSInt8Type: return Adopt(new CFNumberObject(false, *static_cast<const SInt8*>(value), 0));
-        case kCFNumberSInt16Type: return Adopt(new CFNumberObject(false, *static_cast<const SInt16*>(value), 0));
-        case kCFNumberSInt32Type: return Adopt(new CFNumberObject(false, *static_cast<const SInt32*>(value), 0));
-        case kCFNumberSInt64Type: return Adopt(new CFNumberObject(false, *static_cast<const SInt64*>(value), 0));
+        case kCFNumberSInt8Type:
+            return Adopt(new CFNumberObject(false, *static_cast<const SInt8*>(value), 0));
+        case kCFNumberSInt16Type:
+            return Adopt(new CFNumberObject(false, *static_cast<const SInt16*>(value), 0));
+        case kCFNumberSInt32Type:
+            return Adopt(new CFNumberObject(false, *static_cast<const SInt32*>(value), 0));
+        case kCFNumberSInt64Type:
+            return Adopt(new CFNumberObject(false, *static_cast<const SInt64*>(value), 0));
         case kCFNumberFloat64Type:
-        case kCFNumberDoubleType: return Adopt(new CFNumberObject(true, 0, *static_cast<const double*>(value)));
+        case kCFNumberDoubleType:
+            return Adopt(new CFNumberObject(true, 0, *static_cast<const double*>(value)));
     }
     RecordMisuse("CFNumberCreate of an unknown number type");
     return nullptr;
@@ -62,14 +67,19 @@ Boolean CFNumberGetValue(CFNumberRef number, CFNumberType type, void* value) {
     if (object->isFloat) {
         double truncated = std::trunc(object->real);
         exact = truncated == object->real;
-        integer = std::isfinite(truncated) && std::fabs(truncated) < 9.2e18 ? (long long)truncated : 0;
+        integer =
+            std::isfinite(truncated) && std::fabs(truncated) < 9.2e18 ? (long long)truncated : 0;
         if (integer == 0 && truncated != 0) exact = false;
     }
     switch (type) {
-        case kCFNumberSInt8Type: return Put<SInt8>(integer, value) && exact;
-        case kCFNumberSInt16Type: return Put<SInt16>(integer, value) && exact;
-        case kCFNumberSInt32Type: return Put<SInt32>(integer, value) && exact;
-        case kCFNumberSInt64Type: return Put<SInt64>(integer, value) && exact;
+        case kCFNumberSInt8Type:
+            return Put<SInt8>(integer, value) && exact;
+        case kCFNumberSInt16Type:
+            return Put<SInt16>(integer, value) && exact;
+        case kCFNumberSInt32Type:
+            return Put<SInt32>(integer, value) && exact;
+        case kCFNumberSInt64Type:
+            return Put<SInt64>(integer, value) && exact;
         case kCFNumberFloat64Type:
         case kCFNumberDoubleType: {
             double real = object->isFloat ? object->real : double(object->integer);

@@ -54,7 +54,8 @@ const T* CheckedAs(CFTypeRef ref, CFTypeID type, const char* call) {
 }
 
 struct CFStringObject : CFObject {
-    explicit CFStringObject(std::u16string text) : CFObject(kCFStringTypeID), units(std::move(text)) {}
+    explicit CFStringObject(std::u16string text)
+        : CFObject(kCFStringTypeID), units(std::move(text)) {}
     std::string Describe() const override;
     bool Equals(const CFObject& other) const override;
     CFHashCode Hash() const override;

@@ -1,8 +1,8 @@
 // Core Foundation, as much of it as the plugin uses: reference-counted objects (strings, data,
 // numbers, booleans, arrays, dictionaries), each kept in a ledger of live objects so a test can
 // check that every object the plugin obtained was given back. Misuse that would crash the real
-// system (releasing null, or an object no longer alive) is recorded instead, and a test fails on it.
-// These calls are not written to the call log: only service queries are.
+// system (releasing null, or an object no longer alive) is recorded instead, and a test fails on
+// it. These calls are not written to the call log: only service queries are.
 #pragma once
 #include <string>
 #include <vector>

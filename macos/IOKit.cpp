@@ -27,8 +27,8 @@ struct RegistryObject {
     size_t entry = 0;             // an entry: its index in the registry
     std::vector<size_t> matches;  // an iterator: the entries it yields, and the next one
     size_t next = 0;
-    std::string matching;         // an iterator: what it was searched with
-    bool borrowed = false;        // a port the system keeps: not the caller's to release
+    std::string matching;   // an iterator: what it was searched with
+    bool borrowed = false;  // a port the system keeps: not the caller's to release
 };
 
 std::mutex gLock;
@@ -99,10 +99,13 @@ struct Matching {
 
 bool ReadMatching(CFDictionaryRef dictionary, Matching& matching) {
     if (!dictionary) return false;
-    auto object = CheckedAs<CFDictionaryObject>(dictionary, kCFDictionaryTypeID, "a search for services");
+    auto object =
+        CheckedAs<CFDictionaryObject>(dictionary, kCFDictionaryTypeID, "a search for services");
     if (!object) return false;
-    auto className = static_cast<CFStringRef>(CFDictionaryGetValue(dictionary, CFSTR("IOProviderClass")));
-    if (className && CFGetTypeID(className) == CFStringGetTypeID()) matching.className = CFStringText(className);
+    auto className =
+        static_cast<CFStringRef>(CFDictionaryGetValue(dictionary, CFSTR("IOProviderClass")));
+    if (className && CFGetTypeID(className) == CFStringGetTypeID())
+        matching.className = CFStringText(className);
     CFTypeRef properties = CFDictionaryGetValue(dictionary, CFSTR("IOPropertyMatch"));
     if (properties && CFGetTypeID(properties) == CFDictionaryGetTypeID())
         matching.propertyMatch = static_cast<const CFDictionaryObject*>(properties);
@@ -116,7 +119,8 @@ bool Matches(const IORegistryEntryModel& entry, const Matching& matching) {
     if (!matching.propertyMatch) return true;
     for (const auto& [key, wanted] : matching.propertyMatch->entries) {
         if (CFGetTypeID(key) != CFStringGetTypeID()) return false;
-        const plist::Node* property = PropertyOf(entry, CFStringText(static_cast<CFStringRef>(key)));
+        const plist::Node* property =
+            PropertyOf(entry, CFStringText(static_cast<CFStringRef>(key)));
         if (!property) return false;
         CFTypeRef value = CFObjectOfNode(*property);
         bool equal = value && CFEqual(value, wanted);
@@ -158,7 +162,8 @@ CFMutableDictionaryRef IOServiceMatching(const char* name) {
 io_service_t IOServiceGetMatchingService(mach_port_t masterPort, CFDictionaryRef matching) {
     auto machine = CurrentMachine();
     Matching wanted;
-    bool valid = ReadMatching(matching, wanted) && IsMasterPort(masterPort, "IOServiceGetMatchingService");
+    bool valid =
+        ReadMatching(matching, wanted) && IsMasterPort(masterPort, "IOServiceGetMatchingService");
     std::vector<size_t> found;
     if (valid) found = Search(*machine, wanted);
     io_service_t service = 0;
@@ -168,7 +173,8 @@ io_service_t IOServiceGetMatchingService(mach_port_t masterPort, CFDictionaryRef
         object.entry = found.front();
         service = HandOut(std::move(object));
     }
-    RecordCall("IOServiceGetMatchingService(" + (valid ? wanted.Text() : std::string("invalid")) + ") -> " +
+    RecordCall("IOServiceGetMatchingService(" + (valid ? wanted.Text() : std::string("invalid")) +
+               ") -> " +
                (service ? machine->ioRegistry.entries[found.front()].name : std::string("0")));
     if (matching) CFRelease(matching);
     return service;
@@ -179,7 +185,8 @@ kern_return_t IOServiceGetMatchingServices(mach_port_t masterPort, CFDictionaryR
     auto machine = CurrentMachine();
     Matching wanted;
     kern_return_t result = machine->ioRegistry.matchingServicesResult;
-    bool valid = ReadMatching(matching, wanted) && IsMasterPort(masterPort, "IOServiceGetMatchingServices");
+    bool valid =
+        ReadMatching(matching, wanted) && IsMasterPort(masterPort, "IOServiceGetMatchingServices");
     if (result == KERN_SUCCESS && (!valid || !existing)) result = kIOReturnBadArgument;
     if (result == KERN_SUCCESS) {
         RegistryObject object;
@@ -189,8 +196,8 @@ kern_return_t IOServiceGetMatchingServices(mach_port_t masterPort, CFDictionaryR
         object.matching = wanted.Text();
         *existing = HandOut(std::move(object));
     }
-    RecordCall("IOServiceGetMatchingServices(" + (valid ? wanted.Text() : std::string("invalid")) + ") -> " +
-               ResultText(result));
+    RecordCall("IOServiceGetMatchingServices(" + (valid ? wanted.Text() : std::string("invalid")) +
+               ") -> " + ResultText(result));
     if (matching) CFRelease(matching);
     return result;
 }
@@ -227,7 +234,8 @@ kern_return_t IORegistryEntryGetParentEntry(io_registry_entry_t entry, const io_
         childName = model.name;
         result = kIOReturnNoDevice;
         const auto& entries = child.machine->ioRegistry.entries;
-        if (std::string(plane) == kIOServicePlane && !model.parentLookupFails && !model.parent.empty())
+        if (std::string(plane) == kIOServicePlane && !model.parentLookupFails &&
+            !model.parent.empty())
             for (size_t i = 0; i < entries.size(); ++i)
                 if (entries[i].name == model.parent) {
                     RegistryObject object;
@@ -239,8 +247,8 @@ kern_return_t IORegistryEntryGetParentEntry(io_registry_entry_t entry, const io_
                     break;
                 }
     }
-    RecordCall("IORegistryEntryGetParentEntry(" + childName + ", " + (plane ? plane : "null") + ") -> " +
-               (result == KERN_SUCCESS ? parentName : ResultText(result)));
+    RecordCall("IORegistryEntryGetParentEntry(" + childName + ", " + (plane ? plane : "null") +
+               ") -> " + (result == KERN_SUCCESS ? parentName : ResultText(result)));
     return result;
 }
 
@@ -253,7 +261,8 @@ CFTypeRef IORegistryEntryCreateCFProperty(io_registry_entry_t entry, CFStringRef
         entryName = EntryOf(object).name;
         if (key && CFGetTypeID(key) == CFStringGetTypeID()) {
             keyText = CFStringText(key);
-            if (const plist::Node* property = PropertyOf(EntryOf(object), keyText)) value = CFObjectOfNode(*property);
+            if (const plist::Node* property = PropertyOf(EntryOf(object), keyText))
+                value = CFObjectOfNode(*property);
         } else {
             RecordIOMisuse("IORegistryEntryCreateCFProperty with a key that is no string");
         }
@@ -264,8 +273,8 @@ CFTypeRef IORegistryEntryCreateCFProperty(io_registry_entry_t entry, CFStringRef
 }
 
 kern_return_t IORegistryEntryCreateCFProperties(io_registry_entry_t entry,
-                                                CFMutableDictionaryRef* properties,
-                                                CFAllocatorRef, IOOptionBits) {
+                                                CFMutableDictionaryRef* properties, CFAllocatorRef,
+                                                IOOptionBits) {
     RegistryObject object;
     kern_return_t result = kIOReturnBadArgument;
     std::string entryName = "invalid";
@@ -277,7 +286,8 @@ kern_return_t IORegistryEntryCreateCFProperties(io_registry_entry_t entry,
             plist::Node all;
             all.kind = plist::Node::Kind::Dict;
             all.entries = model.properties;
-            *properties = static_cast<CFMutableDictionaryRef>(const_cast<void*>(CFObjectOfNode(all)));
+            *properties =
+                static_cast<CFMutableDictionaryRef>(const_cast<void*>(CFObjectOfNode(all)));
             result = KERN_SUCCESS;
         }
     }
@@ -301,7 +311,8 @@ kern_return_t IOObjectRelease(io_object_t object) {
             alive = true;
         }
     }
-    RecordCall("IOObjectRelease(" + (alive ? Describe(released) : std::string(object ? "unknown" : "0")) + ")");
+    RecordCall("IOObjectRelease(" +
+               (alive ? Describe(released) : std::string(object ? "unknown" : "0")) + ")");
     if (!alive) {
         RecordIOMisuse(object ? "IOObjectRelease of an object not alive" : "IOObjectRelease of 0");
         return kIOReturnBadArgument;

@@ -29,8 +29,8 @@ struct Display {
 };
 
 struct Renderer {
-    UInt32 displayMask = 0;       // the displays it drives
-    bool contextCreatable = true;  // false: a context cannot be made on it
+    UInt32 displayMask = 0;                 // the displays it drives
+    bool contextCreatable = true;           // false: a context cannot be made on it
     std::optional<std::string> extensions;  // GL_EXTENSIONS; absent: glGetString answers null
 };
 

@@ -34,7 +34,8 @@ constexpr GLenum GL_EXTENSIONS = 0x1F03;
 CGLError CGLChoosePixelFormat(const CGLPixelFormatAttribute* attributes,
                               CGLPixelFormatObj* pixelFormat, GLint* virtualScreens);
 CGLError CGLDestroyPixelFormat(CGLPixelFormatObj pixelFormat);
-CGLError CGLCreateContext(CGLPixelFormatObj pixelFormat, CGLContextObj share, CGLContextObj* context);
+CGLError CGLCreateContext(CGLPixelFormatObj pixelFormat, CGLContextObj share,
+                          CGLContextObj* context);
 CGLError CGLDestroyContext(CGLContextObj context);
 CGLContextObj CGLGetCurrentContext();
 CGLError CGLSetCurrentContext(CGLContextObj context);

@@ -6,8 +6,8 @@
 #include "frame/StringBuild.h"
 #include "macos/CoreFoundation.h"
 #include "macos/CoreGraphics.h"
-#include "macos/IOKit.h"
 #include "macos/Fonts.h"
+#include "macos/IOKit.h"
 #include "macos/OpenGL.h"
 
 using namespace macos;
@@ -38,7 +38,8 @@ int64_t MacVRAMSizeTQX() {
 bool MacHasHardwareAcceleratedCoreImageTQX() {
     CGDirectDisplayID mainDisplay = CGMainDisplayID();
     CGLPixelFormatAttribute attributes[3] = {
-        kCGLPFADisplayMask, CGLPixelFormatAttribute(CGDisplayIDToOpenGLDisplayMask(mainDisplay)), 0};
+        kCGLPFADisplayMask, CGLPixelFormatAttribute(CGDisplayIDToOpenGLDisplayMask(mainDisplay)),
+        0};
     CGLContextObj previous = CGLGetCurrentContext();
     // The result codes are not examined: the objects decide, and each is preset so it is read
     // only as the call left it.

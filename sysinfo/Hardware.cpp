@@ -23,8 +23,8 @@ constexpr CFIndex kAddressBytes = 6;
 // The platform expert device's property under the key, owned by the caller, or null. The device
 // is given back before the property is returned.
 CFTypeRef PlatformProperty(CFStringRef key) {
-    io_service_t device =
-        IOServiceGetMatchingService(kIOMasterPortDefault, IOServiceMatching("IOPlatformExpertDevice"));
+    io_service_t device = IOServiceGetMatchingService(kIOMasterPortDefault,
+                                                      IOServiceMatching("IOPlatformExpertDevice"));
     if (!device) return nullptr;
     CFTypeRef property = IORegistryEntryCreateCFProperty(device, key, kCFAllocatorDefault, 0);
     IOObjectRelease(device);
@@ -35,7 +35,8 @@ REALstring PlatformString(CFStringRef key) {
     CFTypeRef property = PlatformProperty(key);
     if (!property) return nullptr;
     REALstring result = nullptr;
-    if (CFGetTypeID(property) == CFStringGetTypeID()) result = CFString2RBString(static_cast<CFStringRef>(property));
+    if (CFGetTypeID(property) == CFStringGetTypeID())
+        result = CFString2RBString(static_cast<CFStringRef>(property));
     CFRelease(property);
     return result;
 }
@@ -57,7 +58,8 @@ REALstring GetData(CFStringRef key) {
         CFIndex count = CFDataGetLength(data);
         // The last byte ends the name (for "model" a NUL) and is dropped unread; a single byte
         // leaves nothing and gives null.
-        if (count > 0) result = REALBuildUnicodeString(CFDataGetBytePtr(data), count - 1, kREALEncodingASCII);
+        if (count > 0)
+            result = REALBuildUnicodeString(CFDataGetBytePtr(data), count - 1, kREALEncodingASCII);
     }
     CFRelease(property);
     return result;
@@ -70,8 +72,9 @@ REALstring GetMACAddressTQX() {
     CFMutableDictionaryRef matching = IOServiceMatching("IOEthernetInterface");
     if (matching) {
         // Without room for the property match the search visits every Ethernet interface.
-        CFMutableDictionaryRef propertyMatch = CFDictionaryCreateMutable(
-            kCFAllocatorDefault, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
+        CFMutableDictionaryRef propertyMatch =
+            CFDictionaryCreateMutable(kCFAllocatorDefault, 0, &kCFTypeDictionaryKeyCallBacks,
+                                      &kCFTypeDictionaryValueCallBacks);
         if (propertyMatch) {
             CFDictionarySetValue(propertyMatch, CFSTR("IOPrimaryInterface"), kCFBooleanTrue);
             CFDictionarySetValue(matching, CFSTR("IOPropertyMatch"), propertyMatch);
@@ -79,7 +82,8 @@ REALstring GetMACAddressTQX() {
         }
     }
     io_iterator_t interfaces = 0;
-    if (IOServiceGetMatchingServices(masterPort, matching, &interfaces) != KERN_SUCCESS) return nullptr;
+    if (IOServiceGetMatchingServices(masterPort, matching, &interfaces) != KERN_SUCCESS)
+        return nullptr;
 
     // The outcome is decided by whether any parent supplied an address, not by the status of the
     // last parent lookup: with no address from any parent the result is null rather than six
@@ -90,12 +94,13 @@ REALstring GetMACAddressTQX() {
     while (io_object_t interface = IOIteratorNext(interfaces)) {
         io_registry_entry_t parent = 0;
         if (IORegistryEntryGetParentEntry(interface, kIOServicePlane, &parent) == KERN_SUCCESS) {
-            CFTypeRef property =
-                IORegistryEntryCreateCFProperty(parent, CFSTR("IOMACAddress"), kCFAllocatorDefault, 0);
+            CFTypeRef property = IORegistryEntryCreateCFProperty(parent, CFSTR("IOMACAddress"),
+                                                                 kCFAllocatorDefault, 0);
             if (property) {
                 if (CFGetTypeID(property) == CFDataGetTypeID() &&
                     CFDataGetLength(static_cast<CFDataRef>(property)) >= kAddressBytes) {
-                    CFDataGetBytes(static_cast<CFDataRef>(property), CFRangeMake(0, kAddressBytes), address);
+                    CFDataGetBytes(static_cast<CFDataRef>(property), CFRangeMake(0, kAddressBytes),
+                                   address);
                     found = true;
                 }
                 CFRelease(property);
@@ -104,7 +109,8 @@ REALstring GetMACAddressTQX() {
         }
         IOObjectRelease(interface);
     }
-    REALstring result = found ? REALBuildUnicodeString(address, kAddressBytes, kREALEncodingNone) : nullptr;
+    REALstring result =
+        found ? REALBuildUnicodeString(address, kAddressBytes, kREALEncodingNone) : nullptr;
     IOObjectRelease(interfaces);
     return result;
 }
@@ -135,8 +141,8 @@ REALstring HardDiscSerial() {
     mach_port_t masterPort = MACH_PORT_NULL;
     if (IOMasterPort(MACH_PORT_NULL, &masterPort) != KERN_SUCCESS) return nullptr;
     io_iterator_t drivers = 0;
-    if (IOServiceGetMatchingServices(masterPort, IOServiceMatching("IOBlockStorageDriver"), &drivers) !=
-        KERN_SUCCESS)
+    if (IOServiceGetMatchingServices(masterPort, IOServiceMatching("IOBlockStorageDriver"),
+                                     &drivers) != KERN_SUCCESS)
         return nullptr;
 
     // The first driver whose serial number converts to a host string wins; an empty one gives
@@ -146,12 +152,14 @@ REALstring HardDiscSerial() {
         io_registry_entry_t parent = 0;
         if (IORegistryEntryGetParentEntry(driver, kIOServicePlane, &parent) == KERN_SUCCESS) {
             CFMutableDictionaryRef properties = nullptr;
-            if (IORegistryEntryCreateCFProperties(parent, &properties, kCFAllocatorDefault, 0) == KERN_SUCCESS &&
+            if (IORegistryEntryCreateCFProperties(parent, &properties, kCFAllocatorDefault, 0) ==
+                    KERN_SUCCESS &&
                 properties) {
-                CFTypeRef characteristics = CFDictionaryGetValue(properties, CFSTR("Device Characteristics"));
+                CFTypeRef characteristics =
+                    CFDictionaryGetValue(properties, CFSTR("Device Characteristics"));
                 if (characteristics && CFGetTypeID(characteristics) == CFDictionaryGetTypeID()) {
-                    CFTypeRef number =
-                        CFDictionaryGetValue(static_cast<CFDictionaryRef>(characteristics), CFSTR("Serial Number"));
+                    CFTypeRef number = CFDictionaryGetValue(
+                        static_cast<CFDictionaryRef>(characteristics), CFSTR("Serial Number"));
                     if (number && CFGetTypeID(number) == CFStringGetTypeID())
                         serial = CFString2RBString(static_cast<CFStringRef>(number));
                 }

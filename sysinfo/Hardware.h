@@ -6,9 +6,9 @@
 #include "frame/HostRecords.h"
 #include "macos/CoreFoundation.h"
 
-REALstring GetMacUUID();        // UTF-8
-REALstring GetSerialNumber();   // UTF-8
-REALstring GetMacModel();       // ASCII: GetData of "model"
+REALstring GetMacUUID();       // UTF-8
+REALstring GetSerialNumber();  // UTF-8
+REALstring GetMacModel();      // ASCII: GetData of "model"
 // The platform expert's data property under the key, without its last byte, as ASCII.
 REALstring GetData(macos::CFStringRef key);
 REALstring GetMACAddressTQX();        // six bytes, no encoding (0xFFFF)

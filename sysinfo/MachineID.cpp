@@ -28,7 +28,8 @@ REALstring MachineID() {
         if (!piece) continue;
         rbData bytes(piece);
         if (bytes.Length() > 0)
-            MD5Update(&context, static_cast<const unsigned char*>(bytes.Data()), uint32_t(bytes.Length()));
+            MD5Update(&context, static_cast<const unsigned char*>(bytes.Data()),
+                      uint32_t(bytes.Length()));
     }
     for (REALstring piece : pieces)
         if (piece) REALUnlockString(piece);

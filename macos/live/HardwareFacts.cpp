@@ -1,8 +1,8 @@
 #include "macos/live/HardwareFacts.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cctype>
+#include <charconv>
 
 namespace macos::live {
 namespace {
@@ -47,9 +47,16 @@ std::vector<std::string_view> Fields(std::string_view line) {
 std::optional<std::string> FirmwareIdentifier(std::string_view text) {
     std::string_view value = Trim(text);
     if (value.empty()) return std::nullopt;
-    static const char* const kPlaceholders[] = {
-        "to be filled by o.e.m.", "not specified", "not applicable", "system serial number",
-        "system product name", "default string", "none", "n/a", "invalid", "unknown"};
+    static const char* const kPlaceholders[] = {"to be filled by o.e.m.",
+                                                "not specified",
+                                                "not applicable",
+                                                "system serial number",
+                                                "system product name",
+                                                "default string",
+                                                "none",
+                                                "n/a",
+                                                "invalid",
+                                                "unknown"};
     std::string lower = Lower(value);
     for (const char* placeholder : kPlaceholders)
         if (lower == placeholder) return std::nullopt;
@@ -61,7 +68,8 @@ std::optional<std::string> FirmwareIdentifier(std::string_view text) {
         if (!first) first = c;
         oneCharacter = oneCharacter && c == first;
     }
-    if (!first || (oneCharacter && (first == '0' || first == 'f' || first == 'x'))) return std::nullopt;
+    if (!first || (oneCharacter && (first == '0' || first == 'f' || first == 'x')))
+        return std::nullopt;
     return std::string(value);
 }
 
@@ -100,7 +108,8 @@ std::vector<std::string> DefaultRouteInterfaces(std::string_view routeTable) {
     while (!routeTable.empty()) {
         size_t newline = routeTable.find('\n');
         std::string_view line = routeTable.substr(0, newline);
-        routeTable = newline == std::string_view::npos ? std::string_view() : routeTable.substr(newline + 1);
+        routeTable =
+            newline == std::string_view::npos ? std::string_view() : routeTable.substr(newline + 1);
         if (header) {
             header = false;
             continue;
@@ -112,13 +121,15 @@ std::vector<std::string> DefaultRouteInterfaces(std::string_view routeTable) {
         auto metric = WholeNumber<int64_t>(fields[6], 10);
         auto mask = WholeNumber<uint32_t>(fields[7], 16);
         if (!destination || !flags || !metric || !mask) continue;
-        if (*destination == 0 && *mask == 0 && (*flags & kRouteUp)) routes.emplace_back(*metric, std::string(fields[0]));
+        if (*destination == 0 && *mask == 0 && (*flags & kRouteUp))
+            routes.emplace_back(*metric, std::string(fields[0]));
     }
     std::stable_sort(routes.begin(), routes.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<std::string> names;
     for (auto& route : routes)
-        if (std::find(names.begin(), names.end(), route.second) == names.end()) names.push_back(route.second);
+        if (std::find(names.begin(), names.end(), route.second) == names.end())
+            names.push_back(route.second);
     return names;
 }
 
@@ -134,7 +145,9 @@ std::optional<std::string> PrimaryInterface(const std::vector<NetworkInterface>&
     return lowest->name;
 }
 
-std::optional<int64_t> SysfsNumber(std::string_view text) { return WholeNumber<int64_t>(Trim(text), 10); }
+std::optional<int64_t> SysfsNumber(std::string_view text) {
+    return WholeNumber<int64_t>(Trim(text), 10);
+}
 
 bool IsVirtualBlockDevice(std::string_view name) {
     for (std::string_view prefix : {"loop", "ram", "zram"})
@@ -160,8 +173,10 @@ std::optional<std::string> SysfsSerial(std::string_view text) {
 
 std::optional<std::string> UnitSerialNumber(std::string_view page) {
     constexpr unsigned char kUnitSerialNumberPage = 0x80;
-    if (page.size() < 4 || static_cast<unsigned char>(page[1]) != kUnitSerialNumberPage) return std::nullopt;
-    size_t length = size_t(static_cast<unsigned char>(page[2])) << 8 | static_cast<unsigned char>(page[3]);
+    if (page.size() < 4 || static_cast<unsigned char>(page[1]) != kUnitSerialNumberPage)
+        return std::nullopt;
+    size_t length =
+        size_t(static_cast<unsigned char>(page[2])) << 8 | static_cast<unsigned char>(page[3]);
     if (length == 0 || page.size() < 4 + length) return std::nullopt;
     std::string_view serial = page.substr(4, length);
     // Some units pad the field with NULs after the text.

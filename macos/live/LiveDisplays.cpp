@@ -21,7 +21,8 @@ std::optional<uint64_t> VideoMemoryBytes(const std::string& text) {
     while (!digits.empty() && (digits.back() == '\n' || digits.back() == ' ')) digits.pop_back();
     uint64_t bytes = 0;
     auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), bytes);
-    if (digits.empty() || error != std::errc() || end != digits.data() + digits.size() || bytes == 0)
+    if (digits.empty() || error != std::errc() || end != digits.data() + digits.size() ||
+        bytes == 0)
         return std::nullopt;
     return bytes;
 }
@@ -36,8 +37,12 @@ void AddDisplayFacts(Machine& machine) {
         auto index = UInt32(machine.displays.size());
         machine.displays.push_back({index + 1, UInt32(1) << index, name});
         machine.ioRegistry.entries.push_back(
-            {name, {"IOFramebuffer", "IOService"}, {{"IOFBMemorySize", PropertyInteger(int64_t(*bytes))}}, "",
-             false, false});
+            {name,
+             {"IOFramebuffer", "IOService"},
+             {{"IOFBMemorySize", PropertyInteger(int64_t(*bytes))}},
+             "",
+             false,
+             false});
     }
     if (!machine.displays.empty()) machine.mainDisplay = machine.displays.front().id;
 }

@@ -62,7 +62,8 @@ void AddPrimaryEthernet(IORegistryModel& registry) {
             physical.push_back({name, *indexNumber});
     }
     auto route = ReadTextFile("/proc/net/route");
-    auto primary = PrimaryInterface(physical, route ? DefaultRouteInterfaces(*route) : std::vector<std::string>{});
+    auto primary = PrimaryInterface(
+        physical, route ? DefaultRouteInterfaces(*route) : std::vector<std::string>{});
     if (!primary) return;
 
     IORegistryEntryModel controller;
@@ -105,7 +106,8 @@ void AddDisks(IORegistryModel& registry) {
         auto number = dev ? DeviceNumber(*dev) : std::nullopt;
         disks.push_back({number.value_or(std::make_pair(UINT32_MAX, UINT32_MAX)), name});
     }
-    std::stable_sort(disks.begin(), disks.end(), [](const Disk& a, const Disk& b) { return a.number < b.number; });
+    std::stable_sort(disks.begin(), disks.end(),
+                     [](const Disk& a, const Disk& b) { return a.number < b.number; });
 
     for (const auto& disk : disks) {
         IORegistryEntryModel device;
@@ -118,7 +120,8 @@ void AddDisks(IORegistryModel& registry) {
         if (auto serial = DiskSerial(disk.name))
             characteristics.emplace_back("Serial Number", PropertyString(*serial));
         if (!characteristics.empty())
-            device.properties.emplace_back("Device Characteristics", PropertyDictionary(std::move(characteristics)));
+            device.properties.emplace_back("Device Characteristics",
+                                           PropertyDictionary(std::move(characteristics)));
 
         IORegistryEntryModel driver;
         driver.name = disk.name + " driver";

@@ -27,7 +27,8 @@ std::optional<uint64_t> MeminfoBytes(std::string_view meminfo, std::string_view 
     while (!meminfo.empty()) {
         size_t newline = meminfo.find('\n');
         std::string_view line = meminfo.substr(0, newline);
-        meminfo = newline == std::string_view::npos ? std::string_view() : meminfo.substr(newline + 1);
+        meminfo =
+            newline == std::string_view::npos ? std::string_view() : meminfo.substr(newline + 1);
         size_t colon = line.find(':');
         if (colon == std::string_view::npos || line.substr(0, colon) != name) continue;
         std::string_view value = Trim(line.substr(colon + 1));

@@ -7,7 +7,8 @@
 
 namespace macos::live {
 
-// A "Name:   1234 kB" line of /proc/meminfo, in bytes; absent when the line is missing or malformed.
+// A "Name:   1234 kB" line of /proc/meminfo, in bytes; absent when the line is missing or
+// malformed.
 std::optional<uint64_t> MeminfoBytes(std::string_view meminfo, std::string_view name);
 
 // The text of /sys/devices/system/memory/block_size_bytes (hexadecimal, no prefix).
