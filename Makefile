@@ -1,10 +1,11 @@
 # Front door of the build. `make run` builds and runs the command-line host on this machine;
 # `make test` builds and runs every test on every leg: native, sanitizers, and 32-bit big-endian
 # PowerPC under qemu. Missing packages are installed first (see tools/ensure-packages).
+# `make bench` runs the benchmarks and `make fuzz` the fuzzers; neither is part of `make test`.
 JOBS ?= $(shell nproc)
 CTEST = ctest --output-on-failure -j $(JOBS)
 
-.PHONY: all run test test-native test-sanitize test-ppc bench clean
+.PHONY: all run test test-native test-sanitize test-ppc bench fuzz clean
 
 all: build/native/Makefile
 	cmake --build build/native -j $(JOBS)
@@ -21,6 +22,11 @@ build/ppc/Makefile:
 	tools/ensure-packages ppc
 	cmake -S . -B build/ppc -DCMAKE_BUILD_TYPE=Release \
 	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/powerpc-linux-gnu.cmake
+
+build/fuzz/Makefile:
+	tools/ensure-packages fuzz
+	cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+	  -DSITQX_SANITIZE=ON -DSITQX_FUZZ=ON
 
 build/bench/Makefile:
 	tools/ensure-packages bench
@@ -46,6 +52,17 @@ test-ppc: build/ppc/Makefile
 bench: build/bench/Makefile
 	cmake --build build/bench -j $(JOBS) --target md5_bench
 	build/bench/bench/md5_bench
+
+# Each fuzzer for FUZZ_SECONDS from its seeds (new findings go to build/fuzz/corpus).
+FUZZ_SECONDS ?= 60
+fuzz: build/fuzz/Makefile
+	cmake --build build/fuzz -j $(JOBS) --target PropertyListXML_fuzz Declaration_fuzz Encodings_fuzz MD5_fuzz
+	cd build/fuzz && ctest --output-on-failure -R fuzz_smoke
+	for name in PropertyListXML:plist Declaration:declaration Encodings:encodings MD5:md5; do \
+	  mkdir -p build/fuzz/corpus/$${name#*:} && \
+	  build/fuzz/fuzz/$${name%%:*}_fuzz -max_total_time=$(FUZZ_SECONDS) \
+	    build/fuzz/corpus/$${name#*:} fuzz/seeds/$${name#*:} || exit 1; \
+	done
 
 clean:
 	rm -rf build

@@ -145,8 +145,8 @@ TEST_F(CFPropertyListTest, MalformedDocumentsAreNull) {
         "",
         "<plist version=\"1.0\">",
         "<plist version=\"1.0\"><dict><key>a</key></dict></plist>",
-        "<plist version=\"1.0\"><dict><key>a</key><string>x</string>"
-        "<key>a</key><string>y</string></dict></plist>",
+        ("<plist version=\"1.0\"><dict><key>a</key><string>x</string>"
+         "<key>a</key><string>y</string></dict></plist>"),  // a key twice
         "<plist version=\"1.0\"><string>a &bogus; b</string></plist>",
         "<plist version=\"1.0\"><integer>12x</integer></plist>",
         "<plist version=\"1.0\"><date>2023-02-29T00:00:00Z</date></plist>",
