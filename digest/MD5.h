@@ -1,7 +1,6 @@
 // MD5 message digest (RFC 1321), computed incrementally in a context the caller owns; used by the
 // machine identifier. Nothing is allocated and no state is kept outside the context.
-#ifndef SYSTEMINFORMATIONTQX_DIGEST_MD5_H
-#define SYSTEMINFORMATIONTQX_DIGEST_MD5_H
+#pragma once
 
 #include <cstdint>
 
@@ -30,5 +29,3 @@ void MD5Final(unsigned char digest[16], MD5Context* context);
 void MD5Transform(uint32_t state[4], const uint32_t block[16]);
 
 }  // extern "C"
-
-#endif  // SYSTEMINFORMATIONTQX_DIGEST_MD5_H

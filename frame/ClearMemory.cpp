@@ -1,3 +1,4 @@
+// The allocation pair on the system heap: calloc of one element, and free.
 #include "frame/ClearMemory.h"
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// The cache slots and wrappers of the host services, and the facts agreed at load.
 #include "frame/HostServices.h"
 
 double rbversion = 0.0;

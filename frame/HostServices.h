@@ -38,7 +38,6 @@ class HostService {
         if (fn) slot_.store(fn, std::memory_order_release);
         return fn;
     }
-    const char* Name() const { return name_; }
 
   private:
     const char* name_;

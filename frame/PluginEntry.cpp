@@ -1,3 +1,5 @@
+// The one exported entry: binds the resolvers, agrees on the interface version with the host,
+// and registers the module in the layout that version reads.
 #include "frame/PluginEntry.h"
 
 #include <cstring>

@@ -44,7 +44,8 @@ int PutUTF16(uint32_t unit, uint16_t* out) {
 
 REALstring FromUTF32(const void* data, int64_t count) {
     int64_t units = count / 4;  // trailing bytes of a partial unit are ignored
-    // Room for the worst case, a surrogate pair for every unit.
+    // Room for the worst case, a surrogate pair for every unit. (For more than 536,870,910 units
+    // that is 2^31 bytes or more, which AllocateClearMemory refuses: the result is then null.)
     uint16_t frame[2 * kFrameUTF32Units];
     uint16_t* buffer = frame;
     uint16_t* heap = nullptr;
@@ -60,9 +61,8 @@ REALstring FromUTF32(const void* data, int64_t count) {
         std::memcpy(&unit, bytes + 4 * i, sizeof unit);
         written += PutUTF16(unit, buffer + written);
     }
-    REALstring result = nullptr;
-    // Twice the units of a count below 2^31 may still exceed what the host's count can say.
-    if (2 * written <= kLargestCount) result = ConvertedFromUTF16(buffer, int32_t(2 * written));
+    // At most two 16-bit units for every four bytes of input: the bytes built fit the host's count.
+    REALstring result = ConvertedFromUTF16(buffer, int32_t(2 * written));
     FreeMemoryNow(heap);
     return result;
 }

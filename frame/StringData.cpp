@@ -5,6 +5,8 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <set>
 
 #include "frame/HostServices.h"
 #include "frame/StringBuild.h"
@@ -46,6 +48,25 @@ void* CopyOfStoredBytes(REALstring string, StringGetCStringFn getCString, LenBFn
     return block;
 }
 
+// The blocks the fallback has handed out and not yet taken back, so that a record goes back the
+// way it was filled even when the host gains or loses its string-data service in between.
+std::mutex gFallbackBlocksLock;
+std::set<const void*> gFallbackBlocks;
+
+void NoteFallbackBlock(const void* block) {
+    std::lock_guard<std::mutex> hold(gFallbackBlocksLock);
+    gFallbackBlocks.insert(block);
+}
+
+// Whether the block is one of the fallback's; it is forgotten when forget is set.
+bool IsFallbackBlock(const void* block, bool forget) {
+    std::lock_guard<std::mutex> hold(gFallbackBlocksLock);
+    auto found = gFallbackBlocks.find(block);
+    if (found == gFallbackBlocks.end()) return false;
+    if (forget) gFallbackBlocks.erase(found);
+    return true;
+}
+
 }  // namespace
 
 void* REALLoadFrameworkMethod(const char* declaration) {
@@ -70,6 +91,7 @@ int32_t GetStringDataWithoutService(REALstring string, uint32_t encoding, REALst
     if (converted) REALUnlockString(converted);
     // A failed malloc is a failure like any other: 0, and the record as it was.
     if (!block) return 0;
+    NoteFallbackBlock(block);
     record->data = block;
     record->length = count;
     record->encoding = REALword(encoding);
@@ -93,6 +115,7 @@ void ReleaseStringData(StringDataSource source, REALstringData* record) {
             if (auto fn = gDisposeStringDataService.Get()) fn(record);
             return;
         case StringDataSource::kFallback:
+            IsFallbackBlock(record->data, true);
             std::free(const_cast<void*>(record->data));
             return;
     }
@@ -103,7 +126,7 @@ int32_t REALGetStringData(REALstring string, uint32_t encoding, REALstringData* 
 }
 
 void REALDisposeStringData(REALstringData* record) {
-    ReleaseStringData(
-        gGetStringDataService.Get() ? StringDataSource::kHost : StringDataSource::kFallback,
-        record);
+    ReleaseStringData(IsFallbackBlock(record->data, false) ? StringDataSource::kFallback
+                                                           : StringDataSource::kHost,
+                      record);
 }

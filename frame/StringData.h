@@ -23,10 +23,9 @@ void ReleaseStringData(StringDataSource source, REALstringData* record);
 
 // The wrapper of "PluginGetStringData": nonzero and a filled record on success, 0 on failure.
 int32_t REALGetStringData(REALstring string, uint32_t encoding, REALstringData* record);
-// The wrapper of "PluginDisposeStringData", for a record REALGetStringData filled. The record was
-// filled by the host when the host offers "PluginGetStringData", so it goes to the host's dispose
-// service (and stays with the host when there is none); otherwise the fallback filled it and it
-// goes to free, never to the host.
+// The wrapper of "PluginDisposeStringData", for a record REALGetStringData filled: a block the
+// fallback handed out goes to free, never to the host, whatever the host offers by now; any other
+// goes to the host's dispose service (and stays with the host when there is none).
 void REALDisposeStringData(REALstringData* record);
 
 // The fallback alone, for hosts without "PluginGetStringData": 1 and a record whose word 0 is a

@@ -194,7 +194,12 @@ CallResult CallMethod(const Method& method, const std::vector<Argument>& argumen
             }
         }
     }
-    for (Handle string : made) Release(string);
+    // A string argument is the host's: the method must leave its one reference alone.
+    for (Handle string : made) {
+        if (!IsLiveString(string) || References(string) != 1)
+            RecordMisuse(declaration.name + " gave back or kept a reference to a string argument");
+        Release(string);
+    }
     return result;
 }
 

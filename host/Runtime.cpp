@@ -67,13 +67,22 @@ extern "C" void* HostBuildString(const char* data, int32_t count) {
     return made;
 }
 
+// A reference taken or given back on a string that is not alive (or on null) is the plugin's fault:
+// the real host would crash or free a string still in use.
+void CheckLive(const char* service, void* string) {
+    if (!IsLiveString(string))
+        RecordMisuse(std::string(service) + (string ? " of a string not alive" : " of null"));
+}
+
 extern "C" void HostLockString(void* string) {
     AppendLog("REALLockString(" + StringName(string) + ")");
+    CheckLive("REALLockString", string);
     Retain(string);
 }
 
 extern "C" void HostUnlockString(void* string) {
     AppendLog("REALUnlockString(" + StringName(string) + ")");
+    CheckLive("REALUnlockString", string);
     Release(string);
 }
 
@@ -103,11 +112,6 @@ extern "C" void* HostConvertString(void* string, uint32_t encoding) {
     AppendLog("REALConvertString(" + StringName(string) + ", " + EncodingText(encoding) + ") -> " +
               StringName(made));
     return made;
-}
-
-void RecordMisuse(std::string what) {
-    std::lock_guard<std::mutex> hold(gLock);
-    gMisuses.push_back(std::move(what));
 }
 
 extern "C" int32_t HostGetStringData(void* string, uint32_t encoding, StringDataRecord* record) {
@@ -203,6 +207,11 @@ void* SecondResolver(const char* name) {
 
 }  // namespace
 
+void RecordMisuse(std::string what) {
+    std::lock_guard<std::mutex> hold(gLock);
+    gMisuses.push_back(std::move(what));
+}
+
 void Reset(const Settings& settings) {
     ResetStrings();
     ResetStringData();
@@ -213,8 +222,6 @@ void Reset(const Settings& settings) {
     gMisuses.clear();
     gReportedVersion.reset();
 }
-
-const Settings& CurrentSettings() { return gSettings; }
 
 void SetMissing(const std::string& service, bool missing) {
     std::lock_guard<std::mutex> hold(gLock);

@@ -26,7 +26,6 @@ struct Settings {
 
 // A fresh host: these settings, no strings, an empty log, no registered module.
 void Reset(const Settings& settings);
-const Settings& CurrentSettings();
 // Makes a service missing or present again from the next lookup on.
 void SetMissing(const std::string& service, bool missing);
 
@@ -41,9 +40,12 @@ void* FirstResolver(const char* name);
 std::vector<std::string> TakeLog();
 void AppendLog(std::string line);
 
-// Misuse of the host's services since the last TakeMisuses, one line each: a record handed to
-// "PluginDisposeStringData" that this host did not fill, or has taken back already.
+// Misuse of the host since the last TakeMisuses, one line each: a record handed to
+// "PluginDisposeStringData" that this host did not fill, or has taken back already; a reference
+// taken or given back on a string that is not alive; a method that gave back (or kept) a
+// reference to a string argument.
 std::vector<std::string> TakeMisuses();
+void RecordMisuse(std::string what);
 
 // The version the plugin reported to "RegisterPluginVersion", if it did.
 std::optional<int32_t> ReportedPluginVersion();

@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
                 settings.version = version;
             }
         } else if (arg.rfind("--", 0) == 0) {
-            return Misuse("unknown option " + arg + "\n" + kUsage);
+            return Misuse("unknown option " + arg + " (see --help)");
         } else {
             calls.push_back(arg);
         }
@@ -137,7 +137,6 @@ int main(int argc, char** argv) {
         if (!json) std::printf("constant %s\n", constant.declarationText.c_str());
     }
 
-    int status = 0;
     if (calls.empty()) {
         out["methods"] = nlohmann::json::array();
         for (const auto& method : module.methods) {
@@ -165,5 +164,5 @@ int main(int argc, char** argv) {
         }
     }
     if (json) std::cout << out.dump(2) << "\n";
-    return status;
+    return 0;
 }

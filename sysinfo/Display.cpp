@@ -51,8 +51,8 @@ bool MacHasHardwareAcceleratedCoreImageTQX() {
     if (pixelFormat) {
         CGLCreateContext(pixelFormat, nullptr, &context);
         CGLDestroyPixelFormat(pixelFormat);
+        CGLSetCurrentContext(context);
         if (context) {
-            CGLSetCurrentContext(context);
             const GLubyte* extensions = glGetString(GL_EXTENSIONS);
             answer = extensions &&
                      gluCheckExtension(reinterpret_cast<const GLubyte*>("GL_ARB_fragment_program"),

@@ -23,7 +23,6 @@ namespace {
 // The first release of Mac OS X and its updates, 10.0 to 10.0.15, as "sysv" gives them.
 constexpr UInt32 kFirstReleaseLowest = 0x1000;
 constexpr UInt32 kFirstReleaseHighest = 0x100F;
-const char kConfigurationFile[] = "/var/db/SystemConfiguration/preferences.xml";
 
 REALstring HostStringOf(CFStringRef name) {
     if (!name) return nullptr;
@@ -33,14 +32,14 @@ REALstring HostStringOf(CFStringRef name) {
 }
 
 // The value under the key when the dictionary is one; a list of another shape gives null.
-CFTypeRef ValueInDictionary(CFTypeRef dictionary, const char* key) {
+CFTypeRef ValueInDictionary(CFTypeRef dictionary, CFStringRef key) {
     if (!dictionary || CFGetTypeID(dictionary) != CFDictionaryGetTypeID()) return nullptr;
-    return CFDictionaryGetValue(static_cast<CFDictionaryRef>(dictionary), CFSTR(key));
+    return CFDictionaryGetValue(static_cast<CFDictionaryRef>(dictionary), key);
 }
 
 // "System" -> "System" -> "ComputerName" in the configuration file, retained for the caller.
 CFStringRef MachineNameFromConfigurationFile() {
-    CFStringRef path = CFSTR(kConfigurationFile);
+    CFStringRef path = CFSTR("/var/db/SystemConfiguration/preferences.xml");
     CFURLRef url =
         CFURLCreateWithFileSystemPath(kCFAllocatorDefault, path, kCFURLPOSIXPathStyle, false);
     if (!url) return nullptr;
@@ -58,7 +57,8 @@ CFStringRef MachineNameFromConfigurationFile() {
         return nullptr;
     }
     CFTypeRef name = ValueInDictionary(
-        ValueInDictionary(ValueInDictionary(list, "System"), "System"), "ComputerName");
+        ValueInDictionary(ValueInDictionary(list, CFSTR("System")), CFSTR("System")),
+        CFSTR("ComputerName"));
     // A name of another kind than a string is no name.
     if (name && CFGetTypeID(name) != CFStringGetTypeID()) name = nullptr;
     if (name) CFRetain(name);

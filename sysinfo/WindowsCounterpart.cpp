@@ -1,3 +1,4 @@
+// Fixed answers for the Windows counterpart's methods; none asks the system anything.
 #include "sysinfo/WindowsCounterpart.h"
 
 bool WindowsAero() { return false; }

@@ -126,6 +126,18 @@ TEST_F(StringDataTest, ServiceRecordsGoBackToTheService) {
     host::Release(string);
 }
 
+TEST_F(StringDataTest, FallbackRecordsNeverGoToTheHost) {
+    // Filled by the fallback, disposed while the host offers its string-data services: the block
+    // goes back to free (the sanitizer leg sees a leak otherwise), the host is not handed it.
+    REALstring string = REALstring(host::NewString("abc", 0x0600));
+    REALstringData record = Untouched();
+    ASSERT_EQ(GetStringDataWithoutService(string, 0xFFFF, &record), 1);
+    ServiceCalls();
+    REALDisposeStringData(&record);
+    EXPECT_EQ(ServiceCalls(), Calls{});
+    host::Release(string);
+}
+
 TEST_F(StringDataTest, OnlyLenBIsAGlobalMethodOfThisHost) {
     EXPECT_NE(REALLoadFrameworkMethod("LenB( s as string ) as integer"), nullptr);
     EXPECT_EQ(REALLoadFrameworkMethod("Len( s as string ) as integer"), nullptr);
