@@ -2,18 +2,11 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
+
+#include "macos/live/TextFields.h"
 
 namespace macos::live {
 namespace {
-
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
-std::string_view Trim(std::string_view text) {
-    while (!text.empty() && IsSpace(text.front())) text.remove_prefix(1);
-    while (!text.empty() && IsSpace(text.back())) text.remove_suffix(1);
-    return text;
-}
 
 std::string Lower(std::string_view text) {
     std::string lower(text);
@@ -21,22 +14,13 @@ std::string Lower(std::string_view text) {
     return lower;
 }
 
-template <typename T>
-std::optional<T> WholeNumber(std::string_view text, int base) {
-    T value = 0;
-    if (text.empty()) return std::nullopt;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
-    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    return value;
-}
-
 std::vector<std::string_view> Fields(std::string_view line) {
     std::vector<std::string_view> fields;
     size_t i = 0;
     while (i < line.size()) {
-        while (i < line.size() && IsSpace(line[i])) ++i;
+        while (i < line.size() && IsSpaceOrLineEnd(line[i])) ++i;
         size_t start = i;
-        while (i < line.size() && !IsSpace(line[i])) ++i;
+        while (i < line.size() && !IsSpaceOrLineEnd(line[i])) ++i;
         if (i > start) fields.push_back(line.substr(start, i - start));
     }
     return fields;
@@ -45,7 +29,7 @@ std::vector<std::string_view> Fields(std::string_view line) {
 }  // namespace
 
 std::optional<std::string> FirmwareIdentifier(std::string_view text) {
-    std::string_view value = Trim(text);
+    std::string_view value = TrimSpace(text);
     if (value.empty()) return std::nullopt;
     static const char* const kPlaceholders[] = {"to be filled by o.e.m.",
                                                 "not specified",
@@ -86,7 +70,7 @@ std::optional<std::string> DeviceTreeText(std::string_view bytes) {
 }
 
 std::optional<std::string> EthernetAddress(std::string_view text) {
-    std::string_view value = Trim(text);
+    std::string_view value = TrimSpace(text);
     if (value.size() != 17) return std::nullopt;
     std::string bytes;
     bool allZero = true;
@@ -105,11 +89,8 @@ std::vector<std::string> DefaultRouteInterfaces(std::string_view routeTable) {
     constexpr unsigned kRouteUp = 0x1;
     std::vector<std::pair<int64_t, std::string>> routes;  // metric, interface
     bool header = true;
-    while (!routeTable.empty()) {
-        size_t newline = routeTable.find('\n');
-        std::string_view line = routeTable.substr(0, newline);
-        routeTable =
-            newline == std::string_view::npos ? std::string_view() : routeTable.substr(newline + 1);
+    std::string_view line;
+    while (NextLine(routeTable, line)) {
         if (header) {
             header = false;
             continue;
@@ -146,7 +127,7 @@ std::optional<std::string> PrimaryInterface(const std::vector<NetworkInterface>&
 }
 
 std::optional<int64_t> SysfsNumber(std::string_view text) {
-    return WholeNumber<int64_t>(Trim(text), 10);
+    return WholeNumber<int64_t>(TrimSpace(text), 10);
 }
 
 bool IsVirtualBlockDevice(std::string_view name) {
@@ -156,7 +137,7 @@ bool IsVirtualBlockDevice(std::string_view name) {
 }
 
 std::optional<std::pair<uint32_t, uint32_t>> DeviceNumber(std::string_view text) {
-    std::string_view value = Trim(text);
+    std::string_view value = TrimSpace(text);
     size_t colon = value.find(':');
     if (colon == std::string_view::npos) return std::nullopt;
     auto major = WholeNumber<uint32_t>(value.substr(0, colon), 10);

@@ -2,10 +2,9 @@
 // none: without a renderer there is no pixel format, and the fragment-program test answers false.
 #include "macos/live/LiveDisplays.h"
 
-#include <charconv>
-
 #include "macos/IORegistry.h"
 #include "macos/live/LinuxFiles.h"
+#include "macos/live/TextFields.h"
 
 namespace macos::live {
 

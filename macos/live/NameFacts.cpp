@@ -1,5 +1,7 @@
 #include "macos/live/NameFacts.h"
 
+#include "macos/live/TextFields.h"
+
 namespace macos::live {
 namespace {
 
@@ -51,10 +53,8 @@ std::optional<std::string> FullNameFromComment(std::string_view comment) {
 
 std::optional<std::string> ShellAssignment(std::string_view text, std::string_view name) {
     std::optional<std::string> value;
-    while (!text.empty()) {
-        size_t newline = text.find('\n');
-        std::string_view line = text.substr(0, newline);
-        text = newline == std::string_view::npos ? std::string_view() : text.substr(newline + 1);
+    std::string_view line;
+    while (NextLine(text, line)) {
         while (!line.empty() && IsBlank(line.front())) line.remove_prefix(1);
         if (line.size() <= name.size() || line.substr(0, name.size()) != name ||
             line[name.size()] != '=')

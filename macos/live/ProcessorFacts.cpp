@@ -1,27 +1,12 @@
 #include "macos/live/ProcessorFacts.h"
 
-#include <charconv>
 #include <limits>
 #include <set>
 
+#include "macos/live/TextFields.h"
+
 namespace macos::live {
 namespace {
-
-std::string_view Trim(std::string_view text) {
-    auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
-    while (!text.empty() && space(text.front())) text.remove_prefix(1);
-    while (!text.empty() && space(text.back())) text.remove_suffix(1);
-    return text;
-}
-
-template <typename T>
-std::optional<T> WholeNumber(std::string_view text) {
-    T value = 0;
-    if (text.empty() || text.front() == '+') return std::nullopt;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    return value;
-}
 
 // Megahertz of a frequency in kHz, to the nearest, when it fits T; below 0.5 MHz is no figure.
 template <typename T>
@@ -70,7 +55,7 @@ constexpr PowerPCModel kPowerPCModels[] = {
 }  // namespace
 
 std::optional<std::vector<unsigned>> ParseCPUList(std::string_view text) {
-    text = Trim(text);
+    text = TrimSpace(text);
     std::set<unsigned> cpus;
     while (!text.empty()) {
         size_t comma = text.find(',');
@@ -91,8 +76,8 @@ std::optional<std::vector<unsigned>> ParseCPUList(std::string_view text) {
 
 std::optional<CoreIdentity> ParseCoreIdentity(std::string_view packageText,
                                               std::string_view coreText) {
-    auto package = WholeNumber<int64_t>(Trim(packageText));
-    auto core = WholeNumber<int64_t>(Trim(coreText));
+    auto package = WholeNumber<int64_t>(TrimSpace(packageText));
+    auto core = WholeNumber<int64_t>(TrimSpace(coreText));
     if (!package || !core) return std::nullopt;
     return CoreIdentity{*package, *core};
 }
@@ -102,7 +87,7 @@ uint32_t DistinctCores(const std::vector<CoreIdentity>& cores) {
 }
 
 std::optional<uint64_t> ParseKilohertz(std::string_view text) {
-    auto kilohertz = WholeNumber<uint64_t>(Trim(text));
+    auto kilohertz = WholeNumber<uint64_t>(TrimSpace(text));
     if (!kilohertz || *kilohertz == 0) return std::nullopt;
     return kilohertz;
 }
@@ -120,15 +105,12 @@ ClockFacts ClocksFromKilohertz(std::optional<uint64_t> maximum, std::optional<ui
 }
 
 std::optional<UInt32> PowerPCTypeCode(std::string_view cpuinfo) {
-    while (!cpuinfo.empty()) {
-        size_t newline = cpuinfo.find('\n');
-        std::string_view line = cpuinfo.substr(0, newline);
-        cpuinfo =
-            newline == std::string_view::npos ? std::string_view() : cpuinfo.substr(newline + 1);
+    std::string_view line;
+    while (NextLine(cpuinfo, line)) {
         size_t colon = line.find(':');
-        if (colon == std::string_view::npos || Trim(line.substr(0, colon)) != "cpu") continue;
+        if (colon == std::string_view::npos || TrimSpace(line.substr(0, colon)) != "cpu") continue;
         std::string_view model = line.substr(colon + 1);
-        model = Trim(model.substr(0, model.find(',')));
+        model = TrimSpace(model.substr(0, model.find(',')));
         for (const auto& row : kPowerPCModels)
             if (row.kernelName == model) return row.code;
         return std::nullopt;
