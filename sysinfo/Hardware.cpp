@@ -13,6 +13,7 @@
 #include "frame/StringBuild.h"
 #include "frame/StringViews.h"
 #include "macos/IOKit.h"
+#include "sysinfo/HexDigits.h"
 
 using namespace macos;
 
@@ -116,7 +117,6 @@ REALstring GetMACAddressTQX() {
 }
 
 REALstring GetMACAddressStringTQX() {
-    static const char kDigits[] = "0123456789ABCDEF";
     REALstring raw = GetMACAddressTQX();
     rbData bytes(raw);
     if (!raw) return nullptr;
@@ -128,8 +128,8 @@ REALstring GetMACAddressStringTQX() {
     char text[3 * kAddressBytes - 1];
     char* out = text;
     for (CFIndex i = 0; i < kAddressBytes; ++i) {
-        *out++ = kDigits[address[i] >> 4];
-        *out++ = kDigits[address[i] & 0x0F];
+        PutHexDigits(address[i], out);
+        out += 2;
         if (i + 1 < kAddressBytes) *out++ = ':';
     }
     REALstring result = REALBuildUnicodeString(text, int64_t(sizeof text), kREALEncodingASCII);

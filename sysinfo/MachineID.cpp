@@ -8,6 +8,7 @@
 #include "frame/StringBuild.h"
 #include "frame/StringViews.h"
 #include "sysinfo/Hardware.h"
+#include "sysinfo/HexDigits.h"
 #include "sysinfo/Processor.h"
 
 namespace {
@@ -36,12 +37,8 @@ REALstring MachineID() {
 
     unsigned char digest[16];
     MD5Final(digest, &context);
-    static const char kDigits[] = "0123456789ABCDEF";
     char text[33];
-    for (int i = 0; i < 16; ++i) {
-        text[2 * i] = kDigits[digest[i] >> 4];
-        text[2 * i + 1] = kDigits[digest[i] & 0x0F];
-    }
+    for (int i = 0; i < 16; ++i) PutHexDigits(digest[i], text + 2 * i);
     text[32] = 0;
     return REALBuildUnicodeString(text, 32, kREALEncodingASCII);
 }

@@ -10,20 +10,11 @@
 #include <vector>
 
 #include "digest/MD5.h"
+#include "tests/support/DigestHex.h"
 
 namespace {
 
 using Bytes = std::vector<unsigned char>;
-
-std::string Hex(const unsigned char* digest) {
-    static const char kDigits[] = "0123456789abcdef";
-    std::string text;
-    for (int i = 0; i < 16; ++i) {
-        text += kDigits[digest[i] >> 4];
-        text += kDigits[digest[i] & 0x0f];
-    }
-    return text;
-}
 
 std::string OpenSslDigest(const Bytes& message) {
     unsigned char digest[EVP_MAX_MD_SIZE];
@@ -33,7 +24,7 @@ std::string OpenSslDigest(const Bytes& message) {
         ADD_FAILURE() << "EVP_Digest with EVP_md5 failed";
         return std::string();
     }
-    return Hex(digest);
+    return DigestHex(digest);
 }
 
 class MD5OpenSslTest : public ::testing::Test {
@@ -60,7 +51,7 @@ class MD5OpenSslTest : public ::testing::Test {
         } while (offset < message.size());
         unsigned char digest[16];
         MD5Final(digest, &context);
-        return Hex(digest);
+        return DigestHex(digest);
     }
 
     std::mt19937 random_{20240521};

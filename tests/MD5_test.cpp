@@ -1,6 +1,7 @@
 // Tests of the MD5 digest against digests published with RFC 1321 and digests of fixed messages
 // computed with coreutils md5sum; none of them depends on the host's byte order.
 #include "digest/MD5.h"
+#include "tests/support/DigestHex.h"
 
 #include <gtest/gtest.h>
 
@@ -16,16 +17,6 @@ using Bytes = std::vector<unsigned char>;
 
 Bytes BytesOf(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
-std::string Hex(const unsigned char digest[16]) {
-    static const char kDigits[] = "0123456789abcdef";
-    std::string text;
-    for (int i = 0; i < 16; ++i) {
-        text += kDigits[digest[i] >> 4];
-        text += kDigits[digest[i] & 0x0f];
-    }
-    return text;
-}
-
 // Feeds `message` in pieces of the given sizes, then whatever is left in one more call.
 std::string DigestInPieces(const Bytes& message, const std::vector<uint32_t>& pieces) {
     MD5Context context;
@@ -38,7 +29,7 @@ std::string DigestInPieces(const Bytes& message, const std::vector<uint32_t>& pi
     MD5Update(&context, message.data() + offset, static_cast<uint32_t>(message.size() - offset));
     unsigned char digest[16];
     MD5Final(digest, &context);
-    return Hex(digest);
+    return DigestHex(digest);
 }
 
 std::string DigestOf(const Bytes& message) { return DigestInPieces(message, {}); }
@@ -138,7 +129,7 @@ TEST(MD5Test, EmptyUpdatesMayPassANullPointer) {
     MD5Update(&context, nullptr, 0);
     unsigned char digest[16];
     MD5Final(digest, &context);
-    EXPECT_EQ(Hex(digest), "900150983cd24fb0d6963f7d28e17f72");
+    EXPECT_EQ(DigestHex(digest), "900150983cd24fb0d6963f7d28e17f72");
 }
 
 TEST(MD5Test, GivesTheDigestOfAMillionLetters) {
@@ -260,7 +251,7 @@ TEST_F(MD5FinalTest, ContextCanBeReusedAfterInit) {
     MD5Update(&context, message_.data(), static_cast<uint32_t>(message_.size()));
     unsigned char digest[16];
     MD5Final(digest, &context);
-    EXPECT_EQ(Hex(digest), kSequence200Digest);
+    EXPECT_EQ(DigestHex(digest), kSequence200Digest);
 }
 
 }  // namespace
