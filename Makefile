@@ -49,9 +49,11 @@ test-ppc: build/ppc/Makefile
 	cmake --build build/ppc -j $(JOBS)
 	cd build/ppc && $(CTEST)
 
+# Configured again each time, so a tree configured before a benchmark was added still finds it.
 bench: build/bench/Makefile
-	cmake --build build/bench -j $(JOBS) --target md5_bench
-	build/bench/bench/md5_bench
+	cmake build/bench >/dev/null
+	cmake --build build/bench -j $(JOBS) --target comparisons
+	build/bench/bench/comparisons
 
 # Each fuzzer for FUZZ_SECONDS from its seeds (new findings go to build/fuzz/corpus).
 FUZZ_SECONDS ?= 60

@@ -1,0 +1,171 @@
+// `make bench`: every comparison of our speed with a peer's, measured interleaved, one line
+// "ratio NAME: X" each, X the median of our speed over theirs. Before each, a line of detail.
+// Exits 1 when a comparison could not be measured (its line then says why).
+#include <signal.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "bench/Interleaved.h"
+#include "bench/MD5Sides.h"
+#include "bench/Processes.h"
+#include "host/PluginLoader.h"
+#include "host/Registry.h"
+#include "host/Runtime.h"
+#include "macos/CallLog.h"
+
+namespace {
+
+// Debian's python, which has python3-psutil; another python first on PATH may not.
+const char* const kPython = "/usr/bin/python3";
+
+// Times `count` calls of psutil.virtual_memory() for each number it reads, answering the
+// nanoseconds on its clock; says "ready" once psutil is imported and called once.
+const char* const kPsutilLoop = R"(import sys, time
+try:
+    import psutil
+    vm = psutil.virtual_memory
+    vm()
+except Exception as e:
+    print("error", e, flush=True)
+    sys.exit(1)
+clock = time.perf_counter_ns
+print("ready", flush=True)
+for line in sys.stdin:
+    count = int(line)
+    start = clock()
+    for _ in range(count):
+        vm()
+    print(clock() - start, flush=True)
+)";
+
+bool gAllMeasured = true;
+
+void PrintNotMeasured(const std::string& name, const std::string& why) {
+    std::printf("ratio %s: not measured (%s)\n", name.c_str(), why.c_str());
+    std::fflush(stdout);
+    gAllMeasured = false;
+}
+
+// Runs the comparison and prints its detail and its ratio against the fastest peer, the one
+// whose median ratio is lowest.
+void Report(const std::string& name, const bench::Side& ours,
+            const std::vector<std::pair<std::string, bench::Side>>& peers,
+            const bench::Plan& plan) {
+    std::vector<bench::Side> sides;
+    for (const auto& peer : peers) sides.push_back(peer.second);
+    bench::Outcome outcome = bench::CompareInterleaved(ours, sides, plan);
+    if (outcome.medians.empty()) return PrintNotMeasured(name, outcome.error);
+    std::string detail;
+    double lowest = outcome.medians.front();
+    for (size_t i = 0; i < peers.size(); ++i) {
+        char text[128];
+        std::snprintf(text, sizeof text, "%s%.3f against %s", i ? ", " : "", outcome.medians[i],
+                      peers[i].first.c_str());
+        detail += text;
+        if (outcome.medians[i] < lowest) lowest = outcome.medians[i];
+    }
+    std::string counts;
+    for (uint64_t count : outcome.iterations)
+        counts += (counts.empty() ? "" : "/") + std::to_string(count);
+    std::printf("%s: %s (median of %d repetitions, %s iterations per sample)\n", name.c_str(),
+                detail.c_str(), plan.repetitions, counts.c_str());
+    std::printf("ratio %s: %.2f\n", name.c_str(), lowest);
+    std::fflush(stdout);
+}
+
+void CompareMD5(int repetitions) {
+    using bench::MD5Path;
+    const bench::Plan plan{repetitions, 0.01};
+    Report("md5 16KiB", bench::MD5Stream(MD5Path::Ours, 16 * 1024),
+           {{"OpenSSL MD5_*", bench::MD5Stream(MD5Path::OpenSslLowLevel, 16 * 1024)},
+            {"OpenSSL EVP", bench::MD5Stream(MD5Path::OpenSslEvp, 16 * 1024)}},
+           plan);
+    Report("md5 64B", bench::MD5Messages(MD5Path::Ours, 64),
+           {{"OpenSSL MD5_*", bench::MD5Messages(MD5Path::OpenSslLowLevel, 64)},
+            {"OpenSSL EVP", bench::MD5Messages(MD5Path::OpenSslEvp, 64)}},
+           plan);
+}
+
+// The built plugin loaded as a host loads it, registered, and the method found once, as a host
+// binds a call when it compiles the program; every sample then calls it through the host.
+void CompareAvailableRAM(int repetitions) {
+    const std::string name = "AvailableRAM psutil";
+    host::Reset(host::Settings{});
+    std::string error;
+    auto plugin = host::LoadPlugin(SITQX_PLUGIN_PATH, false, error);
+    if (!plugin) return PrintNotMeasured(name, error);
+    host::RunPluginMain(*plugin);
+    auto modules = host::RegisteredModules();
+    if (modules.empty()) return PrintNotMeasured(name, "the plugin registered no module");
+    const host::Method* method = host::FindMethod(modules.front(), "AvailableRAM", 0);
+    if (!method) return PrintNotMeasured(name, "the module has no AvailableRAM");
+    auto first = host::CallMethod(*method, {});
+    if (!first.value || !std::holds_alternative<double>(*first.value) ||
+        !(std::get<double>(*first.value) > 0))
+        return PrintNotMeasured(name, "AvailableRAM gives no free memory on this machine");
+
+    bench::Side ours = [method](uint64_t iterations) -> std::optional<double> {
+        bool ok = true;
+        double took = bench::TimeRuns(iterations, [&] {
+            auto result = host::CallMethod(*method, {});
+            ok &= result.value && std::holds_alternative<double>(*result.value);
+        });
+        // Whatever the layers logged is dropped between samples, so the process stays small.
+        macos::TakeCalls();
+        host::TakeLog();
+        return ok ? std::optional<double>(took) : std::nullopt;
+    };
+
+    bench::Child python;
+    if (!python.Start({kPython, "-c", kPsutilLoop}, error)) return PrintNotMeasured(name, error);
+    auto ready = python.ReadLine();
+    if (!ready || *ready != "ready")
+        return PrintNotMeasured(
+            name, std::string(kPython) + " with psutil: " + (ready ? *ready : "no answer"));
+    bench::Side psutil = [&python](uint64_t iterations) -> std::optional<double> {
+        if (!python.Send(std::to_string(iterations) + "\n")) return std::nullopt;
+        auto line = python.ReadLine();
+        if (!line) return std::nullopt;
+        char* end = nullptr;
+        double nanoseconds = std::strtod(line->c_str(), &end);
+        if (end == line->c_str() || *end) return std::nullopt;
+        return nanoseconds * 1e-9;
+    };
+    Report(name, ours, {{"psutil.virtual_memory()", psutil}}, bench::Plan{repetitions, 0.02});
+}
+
+void CompareWholeReport(int repetitions) {
+    Report("plugin-host report", bench::ProcessRuns({SITQX_PLUGIN_HOST, "--json"}),
+           {{"python3 psutil.virtual_memory()",
+             bench::ProcessRuns({kPython, "-c", "import psutil; psutil.virtual_memory()"})}},
+           bench::Plan{repetitions, 0.1});
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // A peer that goes away must fail its sample, not end the benchmark.
+    signal(SIGPIPE, SIG_IGN);
+    int repetitions = 31;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg == "--repetitions" && i + 1 < argc) {
+            repetitions = std::atoi(argv[++i]);
+        } else {
+            std::fprintf(stderr, "usage: %s [--repetitions N]\n", argv[0]);
+            return 2;
+        }
+    }
+    if (repetitions < 1) {
+        std::fprintf(stderr, "%s: --repetitions takes a positive number\n", argv[0]);
+        return 2;
+    }
+    CompareMD5(repetitions);
+    CompareAvailableRAM(repetitions);
+    CompareWholeReport(repetitions);
+    return gAllMeasured ? 0 : 1;
+}
