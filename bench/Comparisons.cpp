@@ -1,8 +1,10 @@
 // `make bench`: every comparison of our speed with a peer's, measured interleaved, one line
 // "ratio NAME: X" each, X the median of our speed over theirs. Before each, a line of detail.
-// Exits 1 when a comparison could not be measured (its line then says why).
+// Exits 1 when a comparison could not be measured (its line then says why). Arguments name the
+// groups to run (md5, memory, report; all without any) and the repetitions (31).
 #include <signal.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -68,18 +70,22 @@ void Report(const std::string& name, const bench::Side& ours,
         detail += text;
         if (outcome.medians[i] < lowest) lowest = outcome.medians[i];
     }
-    std::string counts;
-    for (uint64_t count : outcome.iterations)
-        counts += (counts.empty() ? "" : "/") + std::to_string(count);
-    std::printf("%s: %s (median of %d repetitions, %s iterations per sample)\n", name.c_str(),
-                detail.c_str(), plan.repetitions, counts.c_str());
+    std::string times;
+    for (size_t i = 0; i < outcome.secondsPerIteration.size(); ++i) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%s%.4g µs", i ? "/" : "",
+                      outcome.secondsPerIteration[i] * 1e6);
+        times += text;
+    }
+    std::printf("%s: %s (median of %d repetitions; per iteration %s)\n", name.c_str(),
+                detail.c_str(), plan.repetitions, times.c_str());
     std::printf("ratio %s: %.2f\n", name.c_str(), lowest);
     std::fflush(stdout);
 }
 
 void CompareMD5(int repetitions) {
     using bench::MD5Path;
-    const bench::Plan plan{repetitions, 0.01};
+    const bench::Plan plan{repetitions * 3, 0.003};
     Report("md5 16KiB", bench::MD5Stream(MD5Path::Ours, 16 * 1024),
            {{"OpenSSL MD5_*", bench::MD5Stream(MD5Path::OpenSslLowLevel, 16 * 1024)},
             {"OpenSSL EVP", bench::MD5Stream(MD5Path::OpenSslEvp, 16 * 1024)}},
@@ -151,21 +157,27 @@ int main(int argc, char** argv) {
     // A peer that goes away must fail its sample, not end the benchmark.
     signal(SIGPIPE, SIG_IGN);
     int repetitions = 31;
+    std::vector<std::string> groups;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg == "--repetitions" && i + 1 < argc) {
             repetitions = std::atoi(argv[++i]);
+        } else if (arg == "md5" || arg == "memory" || arg == "report") {
+            groups.push_back(arg);
         } else {
-            std::fprintf(stderr, "usage: %s [--repetitions N]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--repetitions N] [md5] [memory] [report]\n", argv[0]);
             return 2;
         }
     }
+    auto wanted = [&groups](const char* group) {
+        return groups.empty() || std::find(groups.begin(), groups.end(), group) != groups.end();
+    };
     if (repetitions < 1) {
         std::fprintf(stderr, "%s: --repetitions takes a positive number\n", argv[0]);
         return 2;
     }
-    CompareMD5(repetitions);
-    CompareAvailableRAM(repetitions);
-    CompareWholeReport(repetitions);
+    if (wanted("md5")) CompareMD5(repetitions);
+    if (wanted("memory")) CompareAvailableRAM(repetitions);
+    if (wanted("report")) CompareWholeReport(repetitions);
     return gAllMeasured ? 0 : 1;
 }

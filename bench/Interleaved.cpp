@@ -52,6 +52,7 @@ Outcome CompareInterleaved(const Side& ours, const std::vector<Side>& peers, con
     }
 
     std::vector<std::vector<double>> ratios(peers.size());
+    std::vector<std::vector<double>> times(sides.size());
     std::vector<double> perIteration(sides.size());
     for (int repetition = 0; repetition < plan.repetitions; ++repetition) {
         for (size_t step = 0; step < sides.size(); ++step) {
@@ -64,12 +65,14 @@ Outcome CompareInterleaved(const Side& ours, const std::vector<Side>& peers, con
                 return outcome;
             }
             perIteration[i] = *took / double(iterations[i]);
+            times[i].push_back(perIteration[i]);
         }
         for (size_t peer = 0; peer < peers.size(); ++peer)
             ratios[peer].push_back(perIteration[peer + 1] / perIteration[0]);
     }
     for (auto& peerRatios : ratios) outcome.medians.push_back(Median(std::move(peerRatios)));
     outcome.iterations = iterations;
+    for (auto& sideTimes : times) outcome.secondsPerIteration.push_back(Median(std::move(sideTimes)));
     return outcome;
 }
 

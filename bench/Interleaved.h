@@ -26,8 +26,10 @@ struct Outcome {
     // Per peer, in the order given: the median over repetitions of the peer's time per iteration
     // over ours, which is our speed over theirs. Empty when something failed.
     std::vector<double> medians;
-    // Samples per repetition of each side, ours first.
+    // Iterations per sample of each side, ours first.
     std::vector<uint64_t> iterations;
+    // Median seconds per iteration of each side, ours first.
+    std::vector<double> secondsPerIteration;
     std::string error;  // why nothing was measured
 };
 

@@ -22,12 +22,50 @@ inline void BytesToWords(unsigned char* bytes, unsigned words) {
     }
 }
 
-// The words of a block, read bytewise: they may live in a context's byte block.
-struct BlockWords {
+// The words of a block already in host order, read bytewise: they may live in a context's byte
+// block.
+struct HostWords {
     const unsigned char* bytes;
     uint32_t operator[](int i) const {
         uint32_t word;
         std::memcpy(&word, bytes + 4 * i, sizeof word);
+        return word;
+    }
+};
+
+// The words of a block of message bytes, each formed from its four bytes first byte least
+// significant, read straight from the caller's buffer (no copy into the context).
+struct MessageWords {
+    const unsigned char* bytes;
+    uint32_t operator[](int i) const {
+        uint32_t word;
+        std::memcpy(&word, bytes + 4 * i, sizeof word);
+        if constexpr (!kLittleEndianHost) word = __builtin_bswap32(word);
+        return word;
+    }
+};
+
+// The words of a padded last block, each worked out when the compression asks for it, so the block
+// is never written out and read back: the pending bytes, the marker byte 0x80 after them, zeros,
+// and, when this block takes it, the message's bit count in words 14 and 15. A block after the one
+// with the marker holds zeros and the count. The digest is the same as padding the bytes of
+// `block` in place. Bytes after the pending ones are never read.
+struct PaddedWords {
+    const unsigned char* pending;  // `used` bytes
+    uint32_t used;
+    bool withMarker;
+    bool withCount;
+    uint32_t countLow, countHigh;
+
+    uint32_t operator[](int i) const {
+        if (withCount && i == 14) return countLow;
+        if (withCount && i == 15) return countHigh;
+        const uint32_t first = 4 * uint32_t(i);  // the word's first byte in the block
+        if (first + 4 <= used) return MessageWords{pending}[i];
+        if (!withMarker || first > used) return 0;
+        // The word the marker falls in, after the pending bytes it shares.
+        uint32_t word = 0x80u << (8 * (used - first));
+        for (uint32_t j = first; j < used; ++j) word |= uint32_t{pending[j]} << (8 * (j - first));
         return word;
     }
 };
@@ -67,9 +105,8 @@ inline void StepI(uint32_t& a, uint32_t b, uint32_t c, uint32_t d, uint32_t x, u
 
 // Always inlined so that the block loop of MD5Update keeps the chaining words in registers from one
 // block to the next instead of passing them through the context.
-[[gnu::always_inline]] inline void Compress(uint32_t state[4], const void* block) {
-    const BlockWords x{static_cast<const unsigned char*>(block)};
-
+template <typename Words>
+[[gnu::always_inline]] inline void Compress(uint32_t state[4], Words x) {
     uint32_t a = state[0];
     uint32_t b = state[1];
     uint32_t c = state[2];
@@ -190,10 +227,10 @@ void MD5Update(MD5Context* context, const unsigned char* data, uint32_t length) 
     if (length >= 64) {
         uint32_t state[4] = {context->state[0], context->state[1], context->state[2],
                              context->state[3]};
+        // Whole blocks are compressed where they lie; the result is the same as copying each into
+        // the context and converting it there, and only the bytes left over are kept.
         do {
-            std::memcpy(context->block, data, 64);
-            BytesToWords(context->block, 16);
-            Compress(state, context->block);
+            Compress(state, MessageWords{data});
             data += 64;
             length -= 64;
         } while (length >= 64);
@@ -204,20 +241,15 @@ void MD5Update(MD5Context* context, const unsigned char* data, uint32_t length) 
 
 void MD5Final(unsigned char digest[16], MD5Context* context) {
     const uint32_t used = (context->bitCount[0] >> 3) & 0x3f;
-    context->block[used] = 0x80;
-    const uint32_t room = 63 - used;
-    if (room < 8) {
-        std::memset(context->block + used + 1, 0, room);
-        CompressBlock(context);
-        std::memset(context->block, 0, 56);
+    const uint32_t countLow = context->bitCount[0], countHigh = context->bitCount[1];
+    // Fewer than eight bytes after the marker: the count goes in a block of its own.
+    if (used >= 56) {
+        Compress(context->state, PaddedWords{context->block, used, true, false, 0, 0});
+        Compress(context->state, PaddedWords{nullptr, 0, false, true, countLow, countHigh});
     } else {
-        std::memset(context->block + used + 1, 0, room - 8);
+        Compress(context->state,
+                 PaddedWords{context->block, used, true, true, countLow, countHigh});
     }
-    BytesToWords(context->block, 14);
-    // The count words go in as host words: the block is already in word form.
-    std::memcpy(context->block + 56, &context->bitCount[0], 4);
-    std::memcpy(context->block + 60, &context->bitCount[1], 4);
-    MD5Transform(context->state, reinterpret_cast<const uint32_t*>(context->block));
 
     if (digest != nullptr) {
         for (int i = 0; i < 4; ++i) {
@@ -230,6 +262,8 @@ void MD5Final(unsigned char digest[16], MD5Context* context) {
     std::memset(context, 0, sizeof *context);
 }
 
-void MD5Transform(uint32_t state[4], const uint32_t block[16]) { Compress(state, block); }
+void MD5Transform(uint32_t state[4], const uint32_t block[16]) {
+    Compress(state, HostWords{reinterpret_cast<const unsigned char*>(block)});
+}
 
 }  // extern "C"
