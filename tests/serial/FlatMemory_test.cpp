@@ -15,6 +15,11 @@
 
 namespace {
 
+#ifdef SITQX_SANITIZED
+constexpr bool kResidentSizeTells = false;
+#else
+constexpr bool kResidentSizeTells = true;
+#endif
 #ifdef SITQX_REDUCED_ROUNDS
 constexpr size_t kDescribedCalls = 50000, kLiveCalls = 2000;
 #else
@@ -80,17 +85,13 @@ macos::Machine EveryFact() {
 TEST_F(FlatMemoryTest, ADescribedMachineAnsweredAMillionTimes) {
     Load(EveryFact());
     long growth = GrowthOver(kDescribedCalls);
-#if !defined(SITQX_SANITIZED)
-    EXPECT_LT(growth, 2 << 20) << "bytes the process grew by";
-#endif
+    if (kResidentSizeTells) EXPECT_LT(growth, 2 << 20) << "bytes the process grew by";
 }
 
 TEST_F(FlatMemoryTest, TheLiveMachineAnsweredAgainAndAgain) {
     LoadLive();
     long growth = GrowthOver(kLiveCalls);
-#if !defined(SITQX_SANITIZED)
-    EXPECT_LT(growth, 2 << 20) << "bytes the process grew by";
-#endif
+    if (kResidentSizeTells) EXPECT_LT(growth, 2 << 20) << "bytes the process grew by";
 }
 
 }  // namespace
