@@ -2,6 +2,7 @@
 // lock, since a plugin may call them from several threads.
 #include "host/Runtime.h"
 
+#include <atomic>
 #include <cstdio>
 #include <map>
 #include <mutex>
@@ -17,6 +18,7 @@ namespace {
 std::mutex gLock;
 Settings gSettings;
 std::vector<std::string> gLog;
+size_t gLogDropped = 0;  // lines not kept since the last TakeLog, the log being full
 std::optional<int32_t> gReportedVersion;
 std::vector<std::string> gMisuses;
 
@@ -219,6 +221,7 @@ void Reset(const Settings& settings) {
     std::lock_guard<std::mutex> hold(gLock);
     gSettings = settings;
     gLog.clear();
+    gLogDropped = 0;
     gMisuses.clear();
     gReportedVersion.reset();
 }
@@ -250,12 +253,31 @@ std::vector<std::string> TakeLog() {
     std::lock_guard<std::mutex> hold(gLock);
     std::vector<std::string> log;
     log.swap(gLog);
+    if (gLogDropped) log.push_back("(" + std::to_string(gLogDropped) + " more not recorded)");
+    gLogDropped = 0;
     return log;
 }
 
+namespace {
+std::atomic<bool> gLogOn{false};
+std::atomic<LogSink> gLogSink{nullptr};
+}  // namespace
+
+void SetLogging(bool on) { gLogOn.store(on); }
+void SetLogSink(LogSink sink) { gLogSink.store(sink); }
+bool LoggingOn() { return gLogOn.load(std::memory_order_relaxed); }
+
 void AppendLog(std::string line) {
+    if (!LoggingOn()) return;
+    if (LogSink sink = gLogSink.load()) {
+        sink(line);
+        return;
+    }
     std::lock_guard<std::mutex> hold(gLock);
-    gLog.push_back(std::move(line));
+    if (gLog.size() < kLogLimit)
+        gLog.push_back(std::move(line));
+    else
+        ++gLogDropped;
 }
 
 std::vector<std::string> TakeMisuses() {

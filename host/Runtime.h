@@ -36,7 +36,14 @@ int32_t HostInterfaceVersion();
 void* FirstResolver(const char* name);
 
 // Every resolver lookup and service call since the last TakeLog, oldest first, one line each, as
-// "lookup REALBuildString" or "REALBuildString(8) -> s1"; clears the log.
+// "lookup REALBuildString" or "REALBuildString(8) -> s1"; clears the log. The log is for tests and
+// tracing: off until SetLogging turns it on, and then at most kLogLimit lines (the last line of a
+// TakeLog says how many more were not recorded), or handed line by line to a sink while one is set.
+constexpr size_t kLogLimit = 100000;
+void SetLogging(bool on);
+bool LoggingOn();
+using LogSink = void (*)(const std::string& line);
+void SetLogSink(LogSink sink);
 std::vector<std::string> TakeLog();
 void AppendLog(std::string line);
 

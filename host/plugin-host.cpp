@@ -11,13 +11,21 @@
 #include "host/PluginLoader.h"
 #include "host/Registry.h"
 #include "host/Runtime.h"
+#include "host/Watch.h"
+#include "macos/CallLog.h"
+#include "macos/Machine.h"
 
 namespace {
 
 const char* kUsage =
-    "usage: plugin-host [--plugin PATH] [--host-version V|none] [--json] [CALL...]\n"
+    "usage: plugin-host [--plugin PATH] [--host-version V|none] [--sysroot DIR] [--json]\n"
+    "                   [--every SECONDS [--count N]] [--trace] [CALL...]\n"
     "  CALL  a method call such as PhysicalRAM or 'ProcessorCount(2)'; without calls, every\n"
     "        method of the module is evaluated\n";
+
+// --trace: every service call of both layers, as it is made, on standard error.
+void TraceHost(const std::string& line) { std::fprintf(stderr, "host: %s\n", line.c_str()); }
+void TraceSystem(const std::string& line) { std::fprintf(stderr, "os: %s\n", line.c_str()); }
 
 int Misuse(const std::string& message) {
     std::fprintf(stderr, "plugin-host: %s\n", message.c_str());
@@ -52,7 +60,9 @@ nlohmann::json ValueJson(const host::Value& value) {
 int main(int argc, char** argv) {
     std::string pluginPath = SITQX_DEFAULT_PLUGIN;
     host::Settings settings;
-    bool json = false;
+    bool json = false, trace = false;
+    std::optional<std::string> sysroot;
+    std::optional<host::WatchTimes> watch;
     std::vector<std::string> calls;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
@@ -61,6 +71,21 @@ int main(int argc, char** argv) {
             return 0;
         } else if (arg == "--json") {
             json = true;
+        } else if (arg == "--trace") {
+            trace = true;
+        } else if (arg == "--every" || arg == "--count" || arg == "--sysroot") {
+            if (i + 1 == argc) return Misuse(arg + " needs a value");
+            std::string value = argv[++i];
+            if (arg == "--sysroot") {
+                auto root = host::AbsoluteDirectory(value);
+                if (!root) return Misuse("--sysroot " + value + " is not a directory");
+                sysroot = *root;
+                continue;
+            }
+            if (!watch) watch = host::WatchTimes{};
+            std::string problem = arg == "--every" ? host::ParseInterval(value, *watch)
+                                                   : host::ParseRounds(value, *watch);
+            if (!problem.empty()) return Misuse(arg + " " + problem);
         } else if (arg == "--plugin" || arg == "--host-version") {
             if (i + 1 == argc) return Misuse(arg + " needs a value");
             std::string value = argv[++i];
@@ -82,7 +107,16 @@ int main(int argc, char** argv) {
         }
     }
 
+    if (watch && !watch->interval) return Misuse("--count needs --every");
+    if (watch && calls.empty()) return Misuse("--every needs at least one CALL");
+    if (sysroot) macos::InstallLiveMachine(*sysroot);
     host::Reset(settings);
+    if (trace) {
+        host::SetLogSink(&TraceHost);
+        host::SetLogging(true);
+        macos::SetCallSink(&TraceSystem);
+        macos::SetCallLog(true);
+    }
     std::string error;
     auto plugin = host::LoadPlugin(pluginPath, false, error);
     if (!plugin) {
@@ -100,7 +134,8 @@ int main(int argc, char** argv) {
     out["interfaceVersion"] = host::HostInterfaceVersion();
     out["reportedVersion"] = reported ? nlohmann::json(*reported) : nlohmann::json(nullptr);
     out["registered"] = !modules.empty();
-    if (!json) {
+    bool header = !json && !watch;  // a watch prints its rounds alone
+    if (header) {
         std::printf("plugin: %s\n", pluginPath.c_str());
         std::printf("host version: %s\n",
                     settings.version ? host::DoubleText(*settings.version).c_str() : "none");
@@ -109,7 +144,7 @@ int main(int argc, char** argv) {
                     reported ? std::to_string(*reported).c_str() : "none");
     }
     if (modules.empty()) {
-        if (!json)
+        if (header)
             std::printf("module: not registered\n");
         else
             std::cout << out.dump(2) << "\n";
@@ -124,7 +159,7 @@ int main(int argc, char** argv) {
     const host::Module& module = modules.front();
     out["module"] = module.name;
     out["constants"] = nlohmann::json::array();
-    if (!json)
+    if (header)
         std::printf("module: %s (%zu methods, %zu constants)\n", module.name.c_str(),
                     module.methods.size(), module.constants.size());
     for (const auto& constant : module.constants) {
@@ -134,7 +169,7 @@ int main(int argc, char** argv) {
             row["value"] = constant.declaration->value;
         }
         out["constants"].push_back(row);
-        if (!json) std::printf("constant %s\n", constant.declarationText.c_str());
+        if (header) std::printf("constant %s\n", constant.declarationText.c_str());
     }
 
     if (calls.empty()) {
@@ -150,6 +185,27 @@ int main(int argc, char** argv) {
                             result.value ? host::ValueText(*result.value).c_str()
                                          : ("error: " + result.error).c_str());
         }
+    } else if (watch) {
+        // One line per round, flushed, so a reader of a pipe sees each round as it comes.
+        for (uint64_t round = 1; !watch->rounds || round <= *watch->rounds; ++round) {
+            if (round > 1) host::SleepSeconds(*watch->interval);
+            nlohmann::json line = {{"round", round}, {"calls", nlohmann::json::array()}};
+            std::string text;
+            for (const auto& call : calls) {
+                auto result = host::Evaluate(module, call);
+                if (!result.value) {
+                    std::fprintf(stderr, "plugin-host: %s: %s\n", call.c_str(), result.error.c_str());
+                    return 2;
+                }
+                line["calls"].push_back({{"call", call}, {"value", ValueJson(*result.value)}});
+                text += (text.empty() ? "" : "  ") + call + " = " + host::ValueText(*result.value);
+            }
+            if (json)
+                std::cout << line.dump() << std::endl;
+            else
+                std::cout << text << std::endl;
+        }
+        return 0;
     } else {
         out["calls"] = nlohmann::json::array();
         for (const auto& call : calls) {

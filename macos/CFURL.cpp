@@ -1,15 +1,9 @@
-// File URLs and the one way to read a file: below the machine's file-system root, so a test can
-// give the machine files without touching this machine's own. A path is checked by its text
-// alone: it must be absolute, hold no NUL, and no component may be "..", and it is joined to the
-// root component by component, so it cannot name anything outside the root (links inside the
-// root are the business of whoever made the root).
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <optional>
-
+// File URLs and reading a resource: below the machine's file-system root, so a test can give the
+// machine files without touching this machine's own, and only as the file access of this layer
+// allows (regular files, bounded, never blocking, nothing outside the root).
 #include "macos/CFObjects.h"
 #include "macos/CallLog.h"
+#include "macos/FileAccess.h"
 #include "macos/Machine.h"
 
 namespace macos {
@@ -28,38 +22,33 @@ struct CFURLObject : CFObject {
 
 namespace {
 
-// The file below the root that an absolute path names, built from its components so no
-// component can start anew at this machine's own root; absent for a path that is not absolute,
-// holds a NUL or climbs with "..".
-std::optional<std::filesystem::path> BelowRoot(const std::string& root, const std::string& path) {
-    if (root.empty() || root[0] != '/') return std::nullopt;  // only an absolute root is a root
-    if (path.empty() || path[0] != '/' || path.find('\0') != std::string::npos) return std::nullopt;
-    std::filesystem::path file(root);
+// A path is taken as it was written: absolute, no NUL, no ".." component (a path that climbs is
+// refused, not resolved). Within the root, links are resolved inside it.
+bool AcceptedPath(const std::string& root, const std::string& path) {
+    if (root.empty() || root[0] != '/') return false;  // only an absolute root is a root
+    if (path.empty() || path[0] != '/' || path.find('\0') != std::string::npos) return false;
     size_t start = 1;
     while (start <= path.size()) {
         size_t end = path.find('/', start);
         if (end == std::string::npos) end = path.size();
-        std::string component = path.substr(start, end - start);
-        if (component == "..") return std::nullopt;
-        if (!component.empty() && component != ".") file /= component;
+        if (path.compare(start, end - start, "..") == 0) return false;
         start = end + 1;
     }
-    return file;
+    return true;
 }
+
+// The largest resource read: far above any property list the system keeps.
+constexpr size_t kResourceLimit = 4 << 20;
 
 // The file's bytes, or the error code of the failed read.
 SInt32 ReadBelowRoot(const std::string& root, const std::string& path, std::string& bytes) {
-    auto below = BelowRoot(root, path);
-    if (!below) return kCFURLUnknownError;
-    const std::filesystem::path& file = *below;
-    std::error_code error;
-    auto status = std::filesystem::status(file, error);
-    if (status.type() == std::filesystem::file_type::not_found) return kCFURLResourceNotFoundError;
-    if (error || status.type() != std::filesystem::file_type::regular) return kCFURLUnknownError;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return kCFURLUnknownError;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return in.bad() ? kCFURLUnknownError : 0;
+    if (!AcceptedPath(root, path)) return kCFURLUnknownError;
+    switch (ReadFileBelow(root, path, kResourceLimit, bytes)) {
+        case FileResult::Read: return 0;
+        case FileResult::NotFound: return kCFURLResourceNotFoundError;
+        case FileResult::Refused: break;
+    }
+    return kCFURLUnknownError;
 }
 
 }  // namespace
@@ -95,13 +84,15 @@ Boolean CFURLCreateDataAndPropertiesFromResource(CFAllocatorRef, CFURLRef url,
                                                  SInt32* errorCode) {
     auto object =
         CheckedAs<CFURLObject>(url, kCFURLTypeID, "CFURLCreateDataAndPropertiesFromResource");
-    RecordCall("CFURLCreateDataAndPropertiesFromResource(" +
-               (object ? "\"" + object->path + "\"" : std::string("null")) + ")");
+    RecordCall([&] {
+        return "CFURLCreateDataAndPropertiesFromResource(" +
+               (object ? "\"" + object->path + "\"" : std::string("null")) + ")";
+    });
     if (properties) *properties = nullptr;
     SInt32 result = kCFURLUnknownError;
     std::string bytes;
     if (object && !object->isDirectory) {
-        auto machine = CurrentMachine();
+        auto machine = CurrentMachine(Facts::Files);
         if (machine->fileSystemRoot)
             result = ReadBelowRoot(*machine->fileSystemRoot, object->path, bytes);
     }

@@ -10,14 +10,14 @@ static CFStringRef Copied(const std::optional<std::string>& name) {
 }
 
 CFStringRef CSCopyUserName(Boolean useShortName) {
-    RecordCall(std::string("CSCopyUserName(") + (useShortName ? "true" : "false") + ")");
-    auto machine = CurrentMachine();
+    RecordCall(useShortName ? "CSCopyUserName(true)" : "CSCopyUserName(false)");
+    auto machine = CurrentMachine(Facts::UserNames);
     return Copied(useShortName ? machine->userShortName : machine->userFullName);
 }
 
 CFStringRef CSCopyMachineName() {
     RecordCall("CSCopyMachineName()");
-    return Copied(CurrentMachine()->computerName);
+    return Copied(CurrentMachine(Facts::ComputerName)->computerName);
 }
 
 }  // namespace macos

@@ -9,9 +9,9 @@ namespace macos {
 
 CGError CGGetActiveDisplayList(CGDisplayCount maxDisplays, CGDirectDisplayID* displays,
                                CGDisplayCount* count) {
-    RecordCall("CGGetActiveDisplayList(" + std::to_string(maxDisplays) + ")");
+    RecordCall([&] { return "CGGetActiveDisplayList(" + std::to_string(maxDisplays) + ")"; });
     if (!count || (maxDisplays && !displays)) return kCGErrorIllegalArgument;
-    auto machine = CurrentMachine();
+    auto machine = CurrentMachine(Facts::Displays);
     CGDisplayCount written = 0;
     for (const Display& display : machine->displays) {
         if (written == maxDisplays) break;
@@ -23,20 +23,22 @@ CGError CGGetActiveDisplayList(CGDisplayCount maxDisplays, CGDirectDisplayID* di
 
 CGDirectDisplayID CGMainDisplayID() {
     RecordCall("CGMainDisplayID()");
-    return CurrentMachine()->mainDisplay;
+    return CurrentMachine(Facts::Displays)->mainDisplay;
 }
 
 CGOpenGLDisplayMask CGDisplayIDToOpenGLDisplayMask(CGDirectDisplayID display) {
-    RecordCall("CGDisplayIDToOpenGLDisplayMask(" + std::to_string(display) + ")");
-    for (const Display& active : CurrentMachine()->displays)
+    RecordCall([&] { return "CGDisplayIDToOpenGLDisplayMask(" + std::to_string(display) + ")"; });
+    auto machine = CurrentMachine(Facts::Displays);
+    for (const Display& active : machine->displays)
         if (active.id == display) return active.openGLMask;
     return 0;
 }
 
 io_service_t CGDisplayIOServicePort(CGDirectDisplayID display) {
-    RecordCall("CGDisplayIOServicePort(" + std::to_string(display) + ")");
-    for (const Display& active : CurrentMachine()->displays)
-        if (active.id == display) return BorrowedServicePort(active.registryEntry);
+    RecordCall([&] { return "CGDisplayIOServicePort(" + std::to_string(display) + ")"; });
+    auto machine = CurrentMachine(Facts::Displays);
+    for (const Display& active : machine->displays)
+        if (active.id == display) return BorrowedServicePort(machine, active.registryEntry);
     return MACH_PORT_NULL;
 }
 

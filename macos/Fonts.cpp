@@ -11,15 +11,15 @@ namespace macos {
 
 SInt16 GetSysFont() {
     RecordCall("GetSysFont()");
-    auto machine = CurrentMachine();
+    auto machine = CurrentMachine(Facts::Font);
     return machine->systemFont ? machine->systemFont->family : 0;
 }
 
 void GetFontName(SInt16 family, Str255 name) {
-    RecordCall("GetFontName(" + std::to_string(family) + ")");
+    RecordCall([&] { return "GetFontName(" + std::to_string(family) + ")"; });
     if (!name) return;
     name[0] = 0;
-    auto machine = CurrentMachine();
+    auto machine = CurrentMachine(Facts::Font);
     if (!machine->systemFont || machine->systemFont->family != family) return;
     const std::string& text = machine->systemFont->name;
     size_t length = std::min<size_t>(text.size(), 255);

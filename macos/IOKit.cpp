@@ -130,6 +130,29 @@ bool Matches(const IORegistryEntryModel& entry, const Matching& matching) {
     return true;
 }
 
+// The registry facts a search for a class needs, one row each; a search for any other class reads
+// the whole registry.
+struct ClassFacts {
+    const char* className;
+    Facts facts;
+};
+constexpr ClassFacts kClassFacts[] = {
+    {"IOPlatformExpertDevice", Facts::Platform},
+    {"IOEthernetInterface", Facts::Network},
+    {"IONetworkInterface", Facts::Network},
+    {"IOEthernetController", Facts::Network},
+    {"IONetworkController", Facts::Network},
+    {"IOBlockStorageDriver", Facts::Storage},
+    {"IOBlockStorageDevice", Facts::Storage},
+    {"IOFramebuffer", Facts::Displays},
+};
+
+Facts RegistryFactsFor(const Matching& matching) {
+    for (const auto& row : kClassFacts)
+        if (matching.className == row.className) return row.facts;
+    return Facts::Registry;
+}
+
 std::vector<size_t> Search(const Machine& machine, const Matching& matching) {
     std::vector<size_t> found;
     const auto& entries = machine.ioRegistry.entries;
@@ -141,15 +164,17 @@ std::vector<size_t> Search(const Machine& machine, const Matching& matching) {
 }  // namespace
 
 kern_return_t IOMasterPort(mach_port_t bootstrapPort, mach_port_t* masterPort) {
-    kern_return_t result = CurrentMachine()->ioRegistry.masterPortResult;
+    kern_return_t result = CurrentMachine(Facts::None)->ioRegistry.masterPortResult;
     if (result == KERN_SUCCESS && !masterPort) result = kIOReturnBadArgument;
-    RecordCall("IOMasterPort(" + std::to_string(bootstrapPort) + ") -> " + ResultText(result));
+    RecordCall([&] {
+        return "IOMasterPort(" + std::to_string(bootstrapPort) + ") -> " + ResultText(result);
+    });
     if (result == KERN_SUCCESS) *masterPort = kMasterPort;
     return result;
 }
 
 CFMutableDictionaryRef IOServiceMatching(const char* name) {
-    RecordCall(std::string("IOServiceMatching(") + (name ? name : "null") + ")");
+    RecordCall([&] { return std::string("IOServiceMatching(") + (name ? name : "null") + ")"; });
     if (!name) return nullptr;
     CFMutableDictionaryRef matching = CFDictionaryCreateMutable(
         kCFAllocatorDefault, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
@@ -160,10 +185,10 @@ CFMutableDictionaryRef IOServiceMatching(const char* name) {
 }
 
 io_service_t IOServiceGetMatchingService(mach_port_t masterPort, CFDictionaryRef matching) {
-    auto machine = CurrentMachine();
     Matching wanted;
     bool valid =
         ReadMatching(matching, wanted) && IsMasterPort(masterPort, "IOServiceGetMatchingService");
+    auto machine = CurrentMachine(valid ? RegistryFactsFor(wanted) : Facts::None);
     std::vector<size_t> found;
     if (valid) found = Search(*machine, wanted);
     io_service_t service = 0;
@@ -173,20 +198,22 @@ io_service_t IOServiceGetMatchingService(mach_port_t masterPort, CFDictionaryRef
         object.entry = found.front();
         service = HandOut(std::move(object));
     }
-    RecordCall("IOServiceGetMatchingService(" + (valid ? wanted.Text() : std::string("invalid")) +
+    RecordCall([&] {
+        return "IOServiceGetMatchingService(" + (valid ? wanted.Text() : std::string("invalid")) +
                ") -> " +
-               (service ? machine->ioRegistry.entries[found.front()].name : std::string("0")));
+               (service ? machine->ioRegistry.entries[found.front()].name : std::string("0"));
+    });
     if (matching) CFRelease(matching);
     return service;
 }
 
 kern_return_t IOServiceGetMatchingServices(mach_port_t masterPort, CFDictionaryRef matching,
                                            io_iterator_t* existing) {
-    auto machine = CurrentMachine();
     Matching wanted;
-    kern_return_t result = machine->ioRegistry.matchingServicesResult;
     bool valid =
         ReadMatching(matching, wanted) && IsMasterPort(masterPort, "IOServiceGetMatchingServices");
+    auto machine = CurrentMachine(valid ? RegistryFactsFor(wanted) : Facts::None);
+    kern_return_t result = machine->ioRegistry.matchingServicesResult;
     if (result == KERN_SUCCESS && (!valid || !existing)) result = kIOReturnBadArgument;
     if (result == KERN_SUCCESS) {
         RegistryObject object;
@@ -196,8 +223,10 @@ kern_return_t IOServiceGetMatchingServices(mach_port_t masterPort, CFDictionaryR
         object.matching = wanted.Text();
         *existing = HandOut(std::move(object));
     }
-    RecordCall("IOServiceGetMatchingServices(" + (valid ? wanted.Text() : std::string("invalid")) +
-               ") -> " + ResultText(result));
+    RecordCall([&] {
+        return "IOServiceGetMatchingServices(" + (valid ? wanted.Text() : std::string("invalid")) +
+               ") -> " + ResultText(result);
+    });
     if (matching) CFRelease(matching);
     return result;
 }
@@ -220,7 +249,7 @@ io_object_t IOIteratorNext(io_iterator_t iterator) {
     }
     if (!isIterator) RecordIOMisuse("IOIteratorNext of an object that is not a live iterator");
     io_object_t entry = yields ? HandOut(next) : 0;
-    RecordCall("IOIteratorNext() -> " + (yields ? EntryOf(next).name : std::string("0")));
+    RecordCall([&] { return "IOIteratorNext() -> " + (yields ? EntryOf(next).name : std::string("0")); });
     return entry;
 }
 
@@ -247,8 +276,10 @@ kern_return_t IORegistryEntryGetParentEntry(io_registry_entry_t entry, const io_
                     break;
                 }
     }
-    RecordCall("IORegistryEntryGetParentEntry(" + childName + ", " + (plane ? plane : "null") +
-               ") -> " + (result == KERN_SUCCESS ? parentName : ResultText(result)));
+    RecordCall([&] {
+        return "IORegistryEntryGetParentEntry(" + childName + ", " + (plane ? plane : "null") +
+               ") -> " + (result == KERN_SUCCESS ? parentName : ResultText(result));
+    });
     return result;
 }
 
@@ -267,8 +298,10 @@ CFTypeRef IORegistryEntryCreateCFProperty(io_registry_entry_t entry, CFStringRef
             RecordIOMisuse("IORegistryEntryCreateCFProperty with a key that is no string");
         }
     }
-    RecordCall("IORegistryEntryCreateCFProperty(" + entryName + ", " + keyText + ") -> " +
-               (value ? static_cast<const CFObject*>(value)->Describe() : std::string("null")));
+    RecordCall([&] {
+        return "IORegistryEntryCreateCFProperty(" + entryName + ", " + keyText + ") -> " +
+               (value ? static_cast<const CFObject*>(value)->Describe() : std::string("null"));
+    });
     return value;
 }
 
@@ -291,7 +324,7 @@ kern_return_t IORegistryEntryCreateCFProperties(io_registry_entry_t entry,
             result = KERN_SUCCESS;
         }
     }
-    RecordCall("IORegistryEntryCreateCFProperties(" + entryName + ") -> " + ResultText(result));
+    RecordCall([&] { return "IORegistryEntryCreateCFProperties(" + entryName + ") -> " + ResultText(result); });
     return result;
 }
 
@@ -311,8 +344,10 @@ kern_return_t IOObjectRelease(io_object_t object) {
             alive = true;
         }
     }
-    RecordCall("IOObjectRelease(" +
-               (alive ? Describe(released) : std::string(object ? "unknown" : "0")) + ")");
+    RecordCall([&] {
+        return "IOObjectRelease(" +
+               (alive ? Describe(released) : std::string(object ? "unknown" : "0")) + ")";
+    });
     if (!alive) {
         RecordIOMisuse(object ? "IOObjectRelease of an object not alive" : "IOObjectRelease of 0");
         return kIOReturnBadArgument;
@@ -320,23 +355,23 @@ kern_return_t IOObjectRelease(io_object_t object) {
     return KERN_SUCCESS;
 }
 
-io_service_t BorrowedServicePort(const std::string& entryName) {
-    auto machine = CurrentMachine();
+io_service_t BorrowedServicePort(std::shared_ptr<const Machine> machine,
+                                 const std::string& entryName) {
     const auto& entries = machine->ioRegistry.entries;
     for (size_t i = 0; i < entries.size(); ++i) {
         if (entries[i].name != entryName) continue;
-        // One port per entry of a machine, handed out again on every call.
-        static std::map<std::pair<const Machine*, size_t>, io_service_t> ports;
+        // One port per entry name, handed out again on every call; it stands for the entry as the
+        // newest machine has it, so a live machine read on every call holds one port per display,
+        // not one per call.
+        static std::map<std::string, io_service_t> ports;
         std::lock_guard<std::mutex> hold(gLock);
-        auto& port = ports[{machine.get(), i}];
-        if (!port) {
-            RegistryObject object;
-            object.machine = machine;
-            object.entry = i;
-            object.borrowed = true;
-            port = ++gLastHandle;
-            gObjects.emplace(port, std::move(object));
-        }
+        auto& port = ports[entryName];
+        RegistryObject object;
+        object.machine = std::move(machine);
+        object.entry = i;
+        object.borrowed = true;
+        if (!port) port = ++gLastHandle;
+        gObjects[port] = std::move(object);
         return port;
     }
     return MACH_PORT_NULL;

@@ -6,6 +6,7 @@
 // or would hide (releasing what is not alive, a handle of the wrong kind) is recorded instead.
 // Each call is one line of the call log.
 #pragma once
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -63,8 +64,11 @@ kern_return_t IOObjectRelease(io_object_t object);
 
 // For the services of this layer that hand out a registry entry the caller does not own (a
 // display's service port): the port of the entry of that name, the same on every call, never
-// counted as live and not to be released; MACH_PORT_NULL when there is no such entry.
-io_service_t BorrowedServicePort(const std::string& entryName);
+// counted as live and not to be released; MACH_PORT_NULL when there is no such entry in the
+// machine's registry.
+struct Machine;
+io_service_t BorrowedServicePort(std::shared_ptr<const Machine> machine,
+                                 const std::string& entryName);
 
 // The ledger: a line for each registry object alive, oldest first, as "entry en0" or
 // "iterator IOEthernetInterface"; and a line for each misuse since the last TakeIOMisuses.

@@ -17,8 +17,8 @@ host_t mach_host_self() {
 
 kern_return_t host_page_size(host_t host, vm_size_t* pageSize) {
     RecordCall("host_page_size()");
-    auto machine = CurrentMachine();
     if (host != kHostPort || !pageSize) return KERN_INVALID_ARGUMENT;
+    auto machine = CurrentMachine(Facts::PageSize);
     if (!machine->pageSize) return KERN_FAILURE;
     *pageSize = *machine->pageSize;
     return KERN_SUCCESS;
@@ -26,12 +26,14 @@ kern_return_t host_page_size(host_t host, vm_size_t* pageSize) {
 
 kern_return_t host_statistics(host_t host, host_flavor_t flavor, host_info_t info,
                               mach_msg_type_number_t* count) {
-    RecordCall("host_statistics(" + std::to_string(flavor) + ", " +
-               (count ? std::to_string(*count) : std::string("null")) + ")");
-    auto machine = CurrentMachine();
+    RecordCall([&] {
+        return "host_statistics(" + std::to_string(flavor) + ", " +
+               (count ? std::to_string(*count) : std::string("null")) + ")";
+    });
     if (host != kHostPort || flavor != HOST_VM_INFO || !info || !count ||
         *count < HOST_VM_INFO_COUNT)
         return KERN_INVALID_ARGUMENT;
+    auto machine = CurrentMachine(Facts::FreePages);
     if (!machine->freePages) return KERN_FAILURE;
     for (mach_msg_type_number_t i = 0; i < HOST_VM_INFO_COUNT; ++i) info[i] = 0;
     info[0] = integer_t(*machine->freePages);

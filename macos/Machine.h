@@ -1,7 +1,9 @@
 // The machine model: every fact the Mac OS services of this layer answer from, failures included.
-// Tests describe a machine and install it; without that, the first query fills the model from the
-// live machine. The model grows by adding facts; a fact that is absent is a failed query.
+// A described machine (a test's, a machine file's) is a fixed set of facts; the live machine is
+// read when a service asks, for the facts that service needs and no others. The model grows by
+// adding facts; a fact that is absent is a failed query.
 #pragma once
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -81,11 +83,46 @@ struct Machine {
     std::optional<SystemFont> systemFont;
 };
 
-// Replaces the machine that every service answers from, for this process.
+// The groups of facts a service can ask for. A described machine answers every group from its
+// fixed facts; the live machine fills only the groups asked for, read at that moment.
+enum class Facts : uint32_t {
+    None = 0,
+    InstalledMemory = 1u << 0,  // Gestalt "ram " and "ramm"
+    LogicalMemory = 1u << 1,    // Gestalt "lram"
+    PageSize = 1u << 2,         // host_page_size
+    FreePages = 1u << 3,        // host_statistics
+    ProcessorCount = 1u << 4,   // hw.ncpu, hw.logicalcpu, MPProcessors
+    PhysicalCores = 1u << 5,    // hw.physicalcpu
+    Clocks = 1u << 6,           // Gestalt "pclk", "mclk", "bclk", "bclm"; the processor speeds
+    ProcessorType = 1u << 7,    // Gestalt "cput"
+    UserNames = 1u << 8,        // CSCopyUserName
+    ComputerName = 1u << 9,     // CSCopyMachineName
+    HostName = 1u << 10,        // gethostname
+    Files = 1u << 11,           // the file-system root
+    Platform = 1u << 12,        // the registry's platform expert device
+    Network = 1u << 13,         // the registry's network interfaces and controllers
+    Storage = 1u << 14,         // the registry's block-storage devices and drivers
+    Displays = 1u << 15,        // the active displays and their framebuffers in the registry
+    Renderers = 1u << 16,       // the OpenGL renderers
+    Font = 1u << 17,            // the system font
+    Registry = Platform | Network | Storage | Displays,
+    All = (1u << 18) - 1,
+};
+constexpr Facts operator|(Facts a, Facts b) { return Facts(uint32_t(a) | uint32_t(b)); }
+constexpr bool Includes(Facts set, Facts group) { return (uint32_t(set) & uint32_t(group)) != 0; }
+
+// Replaces the machine that every service answers from, for this process, by a described one.
 void InstallMachine(Machine machine);
-// The machine in force; the live one until a test installs another.
-std::shared_ptr<const Machine> CurrentMachine();
-// A model of this Linux machine, read afresh.
+// Makes the live machine the one in force again, reading its files below the root directory
+// ("/" for this machine itself; another directory holds a dump of another machine's /proc, /sys
+// and /etc, and then nothing of this machine is read).
+void InstallLiveMachine(const std::string& root = "/");
+// The facts of the machine in force that answer these groups; the live machine until a test
+// installs another. A described machine gives all of its facts whatever is asked.
+std::shared_ptr<const Machine> CurrentMachine(Facts wanted);
+// Every fact of the machine in force, as a described machine: the live one read afresh, whole.
+Machine DescribeMachineInForce();
+// Every fact of this Linux machine, read afresh.
 Machine LiveMachine();
 
 }  // namespace macos

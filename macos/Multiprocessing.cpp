@@ -9,12 +9,12 @@ namespace macos {
 
 ItemCount MPProcessors() {
     RecordCall("MPProcessors()");
-    return CurrentMachine()->mpProcessors.value_or(0);
+    return CurrentMachine(Facts::ProcessorCount)->mpProcessors.value_or(0);
 }
 
 static short Speed(const char* call, std::optional<SInt16> Machine::*figure) {
-    RecordCall(std::string(call) + "()");
-    auto machine = CurrentMachine();
+    RecordCall([&] { return std::string(call) + "()"; });
+    auto machine = CurrentMachine(Facts::Clocks);
     return ((*machine).*figure).value_or(0);
 }
 

@@ -49,7 +49,7 @@ CGLError CGLChoosePixelFormat(const CGLPixelFormatAttribute* attributes,
         if (attributes[i] != kCGLPFADisplayMask) return kCGLBadAttribute;
         mask = UInt32(attributes[i + 1]);
     }
-    auto machine = CurrentMachine();
+    auto machine = CurrentMachine(Facts::Renderers);
     for (const Renderer& renderer : machine->renderers) {
         if (!(renderer.displayMask & mask)) continue;
         auto chosen = new CGLPixelFormatObject{renderer};
@@ -124,7 +124,7 @@ CGLError CGLSetCurrentContext(CGLContextObj context) {
 }
 
 const GLubyte* glGetString(GLenum name) {
-    RecordCall("glGetString(" + std::to_string(name) + ")");
+    RecordCall([&] { return "glGetString(" + std::to_string(name) + ")"; });
     if (name != GL_EXTENSIONS || !tCurrent || !Alive(gContexts, tCurrent)) return nullptr;
     const auto& extensions = tCurrent->renderer.extensions;
     return extensions ? reinterpret_cast<const GLubyte*>(extensions->c_str()) : nullptr;

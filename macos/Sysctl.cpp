@@ -22,6 +22,24 @@ constexpr NumberedName kNumberedNames[] = {
     {CTL_HW, HW_NCPU, "hw.ncpu"},
 };
 
+// The facts each name answers from, one row each; any other name needs none (a described machine
+// may still know it).
+struct NameFacts {
+    const char* name;
+    Facts facts;
+};
+constexpr NameFacts kNameFacts[] = {
+    {"hw.ncpu", Facts::ProcessorCount},
+    {"hw.logicalcpu", Facts::ProcessorCount},
+    {"hw.physicalcpu", Facts::PhysicalCores},
+};
+
+Facts FactsOf(const std::string& name) {
+    for (const auto& row : kNameFacts)
+        if (name == row.name) return row.facts;
+    return Facts::None;
+}
+
 std::string Sizes(const size_t* oldlenp, const void* newp, size_t newlen) {
     std::string text = oldlenp ? std::to_string(*oldlenp) : std::string("null");
     if (newp) text += ", new " + std::to_string(newlen);
@@ -35,9 +53,9 @@ int Fail(int error) {
 
 int ReadInteger(const std::optional<std::string>& name, void* oldp, size_t* oldlenp,
                 const void* newp) {
-    auto machine = CurrentMachine();
     if (newp) return Fail(EPERM);
     if (!name) return Fail(ENOENT);
+    auto machine = CurrentMachine(FactsOf(*name));
     auto found = machine->sysctlIntegers.find(*name);
     if (found == machine->sysctlIntegers.end()) return Fail(ENOENT);
     if (!oldlenp) return Fail(EINVAL);
@@ -54,10 +72,12 @@ int ReadInteger(const std::optional<std::string>& name, void* oldp, size_t* oldl
 
 int sysctl(int* name, unsigned int namelen, void* oldp, size_t* oldlenp, void* newp,
            size_t newlen) {
-    std::string numbers;
-    for (unsigned int i = 0; name && i < namelen; ++i)
-        numbers += (i ? ", " : "") + std::to_string(name[i]);
-    RecordCall("sysctl({" + numbers + "}, " + Sizes(oldlenp, newp, newlen) + ")");
+    RecordCall([&] {
+        std::string numbers;
+        for (unsigned int i = 0; name && i < namelen; ++i)
+            numbers += (i ? ", " : "") + std::to_string(name[i]);
+        return "sysctl({" + numbers + "}, " + Sizes(oldlenp, newp, newlen) + ")";
+    });
     std::optional<std::string> dotted;
     if (name && namelen == 2)
         for (const auto& row : kNumberedNames)
@@ -66,8 +86,10 @@ int sysctl(int* name, unsigned int namelen, void* oldp, size_t* oldlenp, void* n
 }
 
 int sysctlbyname(const char* name, void* oldp, size_t* oldlenp, void* newp, size_t newlen) {
-    RecordCall("sysctlbyname(" + (name ? "\"" + std::string(name) + "\"" : std::string("null")) +
-               ", " + Sizes(oldlenp, newp, newlen) + ")");
+    RecordCall([&] {
+        return "sysctlbyname(" + (name ? "\"" + std::string(name) + "\"" : std::string("null")) +
+               ", " + Sizes(oldlenp, newp, newlen) + ")";
+    });
     return ReadInteger(name ? std::optional<std::string>(name) : std::nullopt, oldp, oldlenp, newp);
 }
 

@@ -29,9 +29,11 @@ std::string Formatted(const std::string& format, va_list arguments) {
 
 void NSLog(CFStringRef format, ...) {
     std::string formatText = CFStringText(format);
-    std::string shown;
-    for (char c : formatText) shown += c == '\n' ? std::string("\\n") : std::string(1, c);
-    RecordCall("NSLog(\"" + shown + "\")");
+    RecordCall([&] {
+        std::string shown;
+        for (char c : formatText) shown += c == '\n' ? std::string("\\n") : std::string(1, c);
+        return "NSLog(\"" + shown + "\")";
+    });
     va_list arguments;
     va_start(arguments, format);
     std::string entry = Formatted(formatText, arguments);

@@ -10,8 +10,8 @@
 namespace macos {
 
 int gethostname(char* name, size_t namelen) {
-    RecordCall("gethostname(" + std::to_string(namelen) + ")");
-    auto machine = CurrentMachine();
+    RecordCall([&] { return "gethostname(" + std::to_string(namelen) + ")"; });
+    auto machine = CurrentMachine(Facts::HostName);
     if (!machine->hostName || !name) {
         errno = EFAULT;
         return -1;

@@ -3,7 +3,6 @@
 #include "macos/live/LiveDisplays.h"
 
 #include "macos/IORegistry.h"
-#include "macos/live/LinuxFiles.h"
 #include "macos/live/TextFields.h"
 
 namespace macos::live {
@@ -26,11 +25,12 @@ std::optional<uint64_t> VideoMemoryBytes(const std::string& text) {
     return bytes;
 }
 
-void AddDisplayFacts(Machine& machine) {
+void AddDisplayFacts(Machine& machine, Facts wanted, const LiveFiles& files) {
+    if (!Includes(wanted, Facts::Displays)) return;
     const std::string drm = "/sys/class/drm";
-    for (const auto& name : ListDirectory(drm)) {
+    for (const auto& name : files.List(drm)) {
         if (!IsCardName(name) || machine.displays.size() == 32) continue;
-        auto text = ReadTextFile(drm + "/" + name + "/device/mem_info_vram_total");
+        auto text = files.Read(drm + "/" + name + "/device/mem_info_vram_total");
         auto bytes = text ? VideoMemoryBytes(*text) : std::nullopt;
         if (!bytes || *bytes > uint64_t(INT64_MAX)) continue;
         auto index = UInt32(machine.displays.size());

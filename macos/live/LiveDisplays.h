@@ -6,6 +6,7 @@
 #include <string>
 
 #include "macos/Machine.h"
+#include "macos/live/LiveFiles.h"
 
 namespace macos::live {
 
@@ -14,6 +15,6 @@ bool IsCardName(const std::string& name);
 // The text of a card's mem_info_vram_total: a decimal byte count.
 std::optional<uint64_t> VideoMemoryBytes(const std::string& text);
 
-void AddDisplayFacts(Machine& machine);
+void AddDisplayFacts(Machine& machine, Facts wanted, const LiveFiles& files);
 
 }  // namespace macos::live

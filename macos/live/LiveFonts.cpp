@@ -20,7 +20,9 @@ std::string MacRomanFontName(const std::string& family) {
     return name;
 }
 
-void AddFontFacts(Machine& machine) {
+void AddFontFacts(Machine& machine, Facts wanted, const LiveFiles& files) {
+    // Fonts are this machine's own: a dump of another machine's files has none.
+    if (!Includes(wanted, Facts::Font) || !files.IsThisMachine()) return;
     // A fixed command line: nothing from outside reaches the shell.
     FILE* pipe = popen("fc-match -f '%{family[0]}' sans-serif 2>/dev/null", "r");
     if (!pipe) return;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "macos/Machine.h"
+#include "macos/live/LiveFiles.h"
 
 namespace macos::live {
 
@@ -10,6 +11,6 @@ namespace macos::live {
 // ASCII kept, every other character a '?', line ends dropped.
 std::string MacRomanFontName(const std::string& family);
 
-void AddFontFacts(Machine& machine);
+void AddFontFacts(Machine& machine, Facts wanted, const LiveFiles& files);
 
 }  // namespace macos::live

@@ -5,12 +5,9 @@
 // behind it). Disks are the block devices with a device behind them, in device-number order.
 #include "macos/live/LiveHardware.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 
 #include "macos/live/HardwareFacts.h"
-#include "macos/live/LinuxFiles.h"
 
 namespace macos::live {
 namespace {
@@ -23,45 +20,41 @@ const std::string kBlock = "/sys/block/";
 // ARPHRD_ETHER in /sys/class/net/X/type.
 constexpr int64_t kEthernetType = 1;
 
-bool Exists(const std::string& path) {
-    struct stat facts;
-    return stat(path.c_str(), &facts) == 0;
-}
-
-std::optional<std::string> Firmware(const std::string& dmiName, const char* deviceTreeName) {
-    if (auto text = ReadTextFile(kDMI + dmiName))
+std::optional<std::string> Firmware(const LiveFiles& files, const std::string& dmiName,
+                                    const char* deviceTreeName) {
+    if (auto text = files.Read(kDMI + dmiName))
         if (auto value = FirmwareIdentifier(*text)) return value;
     if (!deviceTreeName) return std::nullopt;
-    auto bytes = ReadTextFile(kDeviceTree + deviceTreeName);
+    auto bytes = files.Read(kDeviceTree + deviceTreeName);
     auto text = bytes ? DeviceTreeText(*bytes) : std::nullopt;
     return text ? FirmwareIdentifier(*text) : std::nullopt;
 }
 
-void AddPlatformExpert(IORegistryModel& registry) {
+void AddPlatformExpert(IORegistryModel& registry, const LiveFiles& files) {
     IORegistryEntryModel device;
     device.name = "platform";
     device.classes = {"IOPlatformExpertDevice", "IOService"};
-    if (auto uuid = Firmware("product_uuid", nullptr))
+    if (auto uuid = Firmware(files, "product_uuid", nullptr))
         device.properties.emplace_back("IOPlatformUUID", PropertyString(PlatformUUID(*uuid)));
-    if (auto serial = Firmware("product_serial", "serial-number"))
+    if (auto serial = Firmware(files, "product_serial", "serial-number"))
         device.properties.emplace_back("IOPlatformSerialNumber", PropertyString(*serial));
     // The model is data: the name and the NUL that ends it.
-    if (auto model = Firmware("product_name", "model"))
+    if (auto model = Firmware(files, "product_name", "model"))
         device.properties.emplace_back("model", PropertyData(*model + '\0'));
     registry.entries.push_back(std::move(device));
 }
 
-void AddPrimaryEthernet(IORegistryModel& registry) {
+void AddPrimaryEthernet(IORegistryModel& registry, const LiveFiles& files) {
     std::vector<NetworkInterface> physical;
-    for (const auto& name : ListDirectory(kNet)) {
-        auto type = ReadTextFile(kNet + name + "/type");
-        auto index = ReadTextFile(kNet + name + "/ifindex");
+    for (const auto& name : files.List(kNet)) {
+        auto type = files.Read(kNet + name + "/type");
+        auto index = files.Read(kNet + name + "/ifindex");
         auto typeNumber = type ? SysfsNumber(*type) : std::nullopt;
         auto indexNumber = index ? SysfsNumber(*index) : std::nullopt;
-        if (typeNumber == kEthernetType && indexNumber && Exists(kNet + name + "/device"))
+        if (typeNumber == kEthernetType && indexNumber && files.Exists(kNet + name + "/device"))
             physical.push_back({name, *indexNumber});
     }
-    auto route = ReadTextFile("/proc/net/route");
+    auto route = files.Read("/proc/net/route");
     auto primary = PrimaryInterface(
         physical, route ? DefaultRouteInterfaces(*route) : std::vector<std::string>{});
     if (!primary) return;
@@ -69,7 +62,7 @@ void AddPrimaryEthernet(IORegistryModel& registry) {
     IORegistryEntryModel controller;
     controller.name = *primary + " controller";
     controller.classes = {"IOEthernetController", "IONetworkController", "IOService"};
-    auto addressText = ReadTextFile(kNet + *primary + "/address");
+    auto addressText = files.Read(kNet + *primary + "/address");
     if (auto address = addressText ? EthernetAddress(*addressText) : std::nullopt)
         controller.properties.emplace_back("IOMACAddress", PropertyData(*address));
 
@@ -83,26 +76,26 @@ void AddPrimaryEthernet(IORegistryModel& registry) {
     registry.entries.push_back(std::move(interface));
 }
 
-std::optional<std::string> DiskSerial(const std::string& disk) {
+std::optional<std::string> DiskSerial(const LiveFiles& files, const std::string& disk) {
     const std::string base = kBlock + disk;
     for (const char* file : {"/device/serial", "/serial"})
-        if (auto text = ReadTextFile(base + file))
+        if (auto text = files.Read(base + file))
             if (auto serial = SysfsSerial(*text)) return serial;
-    if (auto page = ReadTextFile(base + "/device/vpd_pg80"))
+    if (auto page = files.Read(base + "/device/vpd_pg80"))
         if (auto serial = UnitSerialNumber(*page)) return serial;
-    if (auto text = ReadTextFile(base + "/device/wwid")) return SysfsSerial(*text);
+    if (auto text = files.Read(base + "/device/wwid")) return SysfsSerial(*text);
     return std::nullopt;
 }
 
-void AddDisks(IORegistryModel& registry) {
+void AddDisks(IORegistryModel& registry, const LiveFiles& files) {
     struct Disk {
         std::pair<uint32_t, uint32_t> number;
         std::string name;
     };
     std::vector<Disk> disks;
-    for (const auto& name : ListDirectory(kBlock)) {
-        if (IsVirtualBlockDevice(name) || !Exists(kBlock + name + "/device")) continue;
-        auto dev = ReadTextFile(kBlock + name + "/dev");
+    for (const auto& name : files.List(kBlock)) {
+        if (IsVirtualBlockDevice(name) || !files.Exists(kBlock + name + "/device")) continue;
+        auto dev = files.Read(kBlock + name + "/dev");
         auto number = dev ? DeviceNumber(*dev) : std::nullopt;
         disks.push_back({number.value_or(std::make_pair(UINT32_MAX, UINT32_MAX)), name});
     }
@@ -114,10 +107,10 @@ void AddDisks(IORegistryModel& registry) {
         device.name = disk.name;
         device.classes = {"IOBlockStorageDevice", "IOService"};
         std::vector<std::pair<std::string, plist::Node>> characteristics;
-        auto model = ReadTextFile(kBlock + disk.name + "/device/model");
+        auto model = files.Read(kBlock + disk.name + "/device/model");
         if (auto name = model ? FirmwareIdentifier(*model) : std::nullopt)
             characteristics.emplace_back("Product Name", PropertyString(*name));
-        if (auto serial = DiskSerial(disk.name))
+        if (auto serial = DiskSerial(files, disk.name))
             characteristics.emplace_back("Serial Number", PropertyString(*serial));
         if (!characteristics.empty())
             device.properties.emplace_back("Device Characteristics",
@@ -134,10 +127,10 @@ void AddDisks(IORegistryModel& registry) {
 
 }  // namespace
 
-void AddHardwareFacts(Machine& machine) {
-    AddPlatformExpert(machine.ioRegistry);
-    AddPrimaryEthernet(machine.ioRegistry);
-    AddDisks(machine.ioRegistry);
+void AddHardwareFacts(Machine& machine, Facts wanted, const LiveFiles& files) {
+    if (Includes(wanted, Facts::Platform)) AddPlatformExpert(machine.ioRegistry, files);
+    if (Includes(wanted, Facts::Network)) AddPrimaryEthernet(machine.ioRegistry, files);
+    if (Includes(wanted, Facts::Storage)) AddDisks(machine.ioRegistry, files);
 }
 
 }  // namespace macos::live

@@ -2,9 +2,10 @@
 // interface and its controller, and a block-storage driver and device for each disk.
 #pragma once
 #include "macos/Machine.h"
+#include "macos/live/LiveFiles.h"
 
 namespace macos::live {
 
-void AddHardwareFacts(Machine& machine);
+void AddHardwareFacts(Machine& machine, Facts wanted, const LiveFiles& files);
 
 }  // namespace macos::live

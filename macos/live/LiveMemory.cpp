@@ -1,11 +1,13 @@
 // Installed memory is what the kernel reports as online memory blocks; where it has no block
-// list, the total it manages stands in. A size that does not fit a 32-bit Gestalt answer is a
-// failed query, never a wrapped value.
+// list, the total it manages stands in. A size that does not fit a 32-bit Gestalt answer, or
+// that overflows on the way, is a failed query, never a wrapped value. On this machine the totals
+// come from sysinfo(2), which costs far less than reading /proc/meminfo; below another root, from
+// its /proc/meminfo.
 #include "macos/live/LiveMemory.h"
 
+#include <sys/sysinfo.h>
 #include <unistd.h>
 
-#include "macos/live/LinuxFiles.h"
 #include "macos/live/MemoryFacts.h"
 
 namespace macos::live {
@@ -13,40 +15,97 @@ namespace {
 
 const std::string kMemoryBlocks = "/sys/devices/system/memory";
 
-std::optional<uint64_t> InstalledBytes(std::optional<uint64_t> memTotal) {
-    auto blockSizeText = ReadTextFile(kMemoryBlocks + "/block_size_bytes");
-    auto blockSize = blockSizeText ? MemoryBlockSize(*blockSizeText) : std::nullopt;
-    if (blockSize) {
-        uint64_t online = 0;
-        for (const auto& name : ListDirectory(kMemoryBlocks)) {
-            if (name.rfind("memory", 0) != 0) continue;
-            auto state = ReadTextFile(kMemoryBlocks + "/" + name + "/state");
-            if (state && MemoryBlockOnline(*state)) ++online;
-        }
-        if (online > 0) return online * *blockSize;
+struct Totals {
+    std::optional<uint64_t> total, free;
+};
+
+std::optional<uint64_t> Scaled(unsigned long count, unsigned int unit) {
+    uint64_t bytes = 0;
+    if (__builtin_mul_overflow(uint64_t(count), uint64_t(unit ? unit : 1), &bytes))
+        return std::nullopt;
+    return bytes;
+}
+
+Totals ReadTotals(const LiveFiles& files) {
+    Totals totals;
+    if (files.IsThisMachine()) {
+        struct sysinfo info {};
+        if (sysinfo(&info) != 0) return totals;
+        totals.total = Scaled(info.totalram, info.mem_unit);
+        totals.free = Scaled(info.freeram, info.mem_unit);
+        return totals;
     }
-    return memTotal;
+    if (auto meminfo = files.Read("/proc/meminfo")) {
+        totals.total = MeminfoBytes(*meminfo, "MemTotal");
+        totals.free = MeminfoBytes(*meminfo, "MemFree");
+    }
+    return totals;
+}
+
+// The bytes of the online memory blocks; absent when the kernel has no block list (or none is
+// online), so the total stands in; `overflowed` when their size does not fit 64 bits.
+std::optional<uint64_t> OnlineBlockBytes(const LiveFiles& files, bool& overflowed) {
+    overflowed = false;
+    auto blockSizeText = files.Read(kMemoryBlocks + "/block_size_bytes");
+    auto blockSize = blockSizeText ? MemoryBlockSize(*blockSizeText) : std::nullopt;
+    if (!blockSize) return std::nullopt;
+    uint64_t online = 0;
+    for (const auto& name : files.List(kMemoryBlocks)) {
+        if (name.rfind("memory", 0) != 0) continue;
+        auto state = files.Read(kMemoryBlocks + "/" + name + "/state");
+        if (state && MemoryBlockOnline(*state)) ++online;
+    }
+    uint64_t bytes = 0;
+    if (online == 0) return std::nullopt;
+    overflowed = __builtin_mul_overflow(online, *blockSize, &bytes);
+    if (overflowed) return std::nullopt;
+    return bytes;
+}
+
+std::optional<uint64_t> InstalledBytes(const LiveFiles& files, std::optional<uint64_t> total,
+                                       InstalledMemoryCache& cache) {
+    std::lock_guard<std::mutex> hold(cache.lock);
+    if (!cache.filled || cache.witness != total) {
+        bool overflowed = false;
+        auto blocks = OnlineBlockBytes(files, overflowed);
+        cache.installed = blocks ? blocks : overflowed ? std::nullopt : total;
+        cache.witness = total;
+        cache.filled = true;
+    }
+    return cache.installed;
 }
 
 void AddIfFits(Machine& machine, OSType selector, std::optional<uint64_t> value) {
     if (value && *value <= UINT32_MAX) machine.gestalt[selector] = {SInt32(UInt32(*value)), noErr};
 }
 
+std::optional<uint64_t> PageSize(const LiveFiles& files) {
+    if (!files.IsThisMachine()) return std::nullopt;  // a dump does not say
+    long pageSize = sysconf(_SC_PAGESIZE);
+    if (pageSize <= 0 || uint64_t(pageSize) > UINT32_MAX) return std::nullopt;
+    return uint64_t(pageSize);
+}
+
 }  // namespace
 
-void AddMemoryFacts(Machine& machine) {
-    auto meminfo = ReadTextFile("/proc/meminfo");
-    auto memTotal = meminfo ? MeminfoBytes(*meminfo, "MemTotal") : std::nullopt;
-    auto installed = InstalledBytes(memTotal);
-    if (installed) AddIfFits(machine, FourCharCode("ramm"), *installed / (1024 * 1024));
-    AddIfFits(machine, FourCharCode("ram "), installed);
-    AddIfFits(machine, FourCharCode("lram"), memTotal);
+void AddMemoryFacts(Machine& machine, Facts wanted, const LiveFiles& files,
+                    InstalledMemoryCache& cache) {
+    bool needTotals = Includes(wanted, Facts::InstalledMemory | Facts::LogicalMemory |
+                                           Facts::FreePages);
+    Totals totals = needTotals ? ReadTotals(files) : Totals{};
+    if (Includes(wanted, Facts::InstalledMemory)) {
+        auto installed = InstalledBytes(files, totals.total, cache);
+        if (installed) AddIfFits(machine, FourCharCode("ramm"), *installed / (1024 * 1024));
+        AddIfFits(machine, FourCharCode("ram "), installed);
+    }
+    if (Includes(wanted, Facts::LogicalMemory)) AddIfFits(machine, FourCharCode("lram"), totals.total);
 
-    long pageSize = sysconf(_SC_PAGESIZE);
-    if (pageSize > 0 && uint64_t(pageSize) <= UINT32_MAX) machine.pageSize = UInt32(pageSize);
-    auto memFree = meminfo ? MeminfoBytes(*meminfo, "MemFree") : std::nullopt;
-    if (memFree && pageSize > 0 && *memFree / uint64_t(pageSize) <= UINT32_MAX)
-        machine.freePages = UInt32(*memFree / uint64_t(pageSize));
+    if (!Includes(wanted, Facts::PageSize | Facts::FreePages)) return;
+    auto pageSize = PageSize(files);
+    if (Includes(wanted, Facts::PageSize) && pageSize) machine.pageSize = UInt32(*pageSize);
+    if (Includes(wanted, Facts::FreePages) && totals.free && pageSize &&
+        *totals.free / *pageSize <= UINT32_MAX)
+        machine.freePages = UInt32(*totals.free / *pageSize);
 }
 
 }  // namespace macos::live

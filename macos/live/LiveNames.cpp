@@ -1,5 +1,7 @@
 // The user is the process's effective user, named by the password database; the computer name is
-// the pretty host name where one is set, else the host name; the host name is the kernel's.
+// the pretty host name where one is set, else the host name; the host name is the kernel's. Below
+// another root than this machine's there is no user of it to name, and the host name is the one
+// its /proc holds.
 #include "macos/live/LiveNames.h"
 
 #include <pwd.h>
@@ -10,7 +12,6 @@
 #include <cstring>
 #include <vector>
 
-#include "macos/live/LinuxFiles.h"
 #include "macos/live/NameFacts.h"
 
 namespace macos::live {
@@ -32,7 +33,13 @@ void AddUserNames(Machine& machine) {
     if (found->pw_gecos) machine.userFullName = FullNameFromComment(found->pw_gecos);
 }
 
-std::optional<std::string> KernelHostName() {
+std::optional<std::string> HostName(const LiveFiles& files) {
+    if (!files.IsThisMachine()) {
+        auto text = files.Read("/proc/sys/kernel/hostname");
+        if (!text) return std::nullopt;
+        std::string name = text->substr(0, text->find('\n'));
+        return name.empty() ? std::nullopt : std::optional<std::string>(name);
+    }
     utsname names{};
     if (uname(&names) != 0) return std::nullopt;
     return std::string(names.nodename, strnlen(names.nodename, sizeof names.nodename));
@@ -40,16 +47,16 @@ std::optional<std::string> KernelHostName() {
 
 }  // namespace
 
-void AddNameFacts(Machine& machine) {
-    AddUserNames(machine);
-    machine.hostName = KernelHostName();
-    auto info = ReadTextFile("/etc/machine-info");
-    auto pretty = info ? ShellAssignment(*info, "PRETTY_HOSTNAME") : std::nullopt;
-    if (pretty)
-        machine.computerName = pretty;
-    else if (machine.hostName && !machine.hostName->empty())
-        machine.computerName = machine.hostName;
-    machine.fileSystemRoot = "/";
+void AddNameFacts(Machine& machine, Facts wanted, const LiveFiles& files) {
+    if (Includes(wanted, Facts::UserNames) && files.IsThisMachine()) AddUserNames(machine);
+    if (Includes(wanted, Facts::HostName)) machine.hostName = HostName(files);
+    if (Includes(wanted, Facts::ComputerName)) {
+        auto info = files.Read("/etc/machine-info");
+        auto pretty = info ? ShellAssignment(*info, "PRETTY_HOSTNAME") : std::nullopt;
+        auto name = pretty ? pretty : machine.hostName ? machine.hostName : HostName(files);
+        if (name && !name->empty()) machine.computerName = name;
+    }
+    if (Includes(wanted, Facts::Files)) machine.fileSystemRoot = files.Root();
 }
 
 }  // namespace macos::live

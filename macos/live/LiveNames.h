@@ -1,10 +1,10 @@
-// The names of the live machine (the user's, the computer's, the host's) and its file-system
-// root, the real one.
+// The names of the live machine (the user's, the computer's, the host's) and its file-system root.
 #pragma once
 #include "macos/Machine.h"
+#include "macos/live/LiveFiles.h"
 
 namespace macos::live {
 
-void AddNameFacts(Machine& machine);
+void AddNameFacts(Machine& machine, Facts wanted, const LiveFiles& files);
 
 }  // namespace macos::live

@@ -233,7 +233,7 @@ TEST_F(HardwareTest, NothingIsCachedBetweenCalls) {
 // This machine: whatever it reports is well formed, the raw and formatted addresses agree, and
 // every object is given back.
 TEST_F(HardwareTest, LiveMachineAnswersAreWellFormed) {
-    Load(macos::LiveMachine());
+    LoadLive();
     host::Value raw = Eval("MACAddress");
     host::Value formatted = Eval("MACAddressString");
     if (std::holds_alternative<host::NullString>(raw)) {

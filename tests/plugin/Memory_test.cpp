@@ -89,7 +89,7 @@ std::optional<double> LsmemOnlineBytes() {
 }
 
 TEST_F(MemoryTest, LiveMachineReportsInstalledMemory) {
-    Load(macos::LiveMachine());
+    LoadLive();
     auto installed = LsmemOnlineBytes();
     if (!installed) GTEST_SKIP() << "lsmem is not available";
     EXPECT_EQ(Eval("PhysicalRAM"), host::Value(std::floor(*installed / 1048576.0) * 1048576.0));

@@ -264,7 +264,7 @@ TEST_F(NamesTest, SimultaneousFirstCallsAgree) {
 }
 
 TEST_F(NamesTest, LiveMachineNamesItsUserAndHost) {
-    Load(macos::LiveMachine());
+    LoadLive();
     if (auto user = CommandOutput("id -un")) {
         EXPECT_EQ(Eval("ShortUsername"), UTF8(*user));
     }

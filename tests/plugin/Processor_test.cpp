@@ -185,7 +185,7 @@ TEST_F(ProcessorTest, NamesTheHostCannotBuildAreNull) {
 
 // nproc counts only the processors this process may run on; the online count is getconf's.
 TEST_F(ProcessorTest, LiveMachineCountsTheOnlineProcessors) {
-    Load(macos::LiveMachine());
+    LoadLive();
     auto online = CommandOutput("getconf _NPROCESSORS_ONLN");
     if (!online) GTEST_SKIP() << "getconf is not available";
     int32_t logical = std::stoi(*online);

@@ -42,6 +42,15 @@ std::optional<std::string> CommandOutput(const std::string& command) {
 
 void PluginTest::Load(const macos::Machine& machine, const host::Settings& settings) {
     macos::InstallMachine(machine);
+    LoadPlugin(settings);
+}
+
+void PluginTest::LoadLive(const host::Settings& settings, const std::string& root) {
+    macos::InstallLiveMachine(root);
+    LoadPlugin(settings);
+}
+
+void PluginTest::LoadPlugin(const host::Settings& settings) {
     host::Reset(settings);
     std::string error;
     auto plugin = host::LoadPlugin(SITQX_PLUGIN_PATH, true, error);
@@ -50,6 +59,7 @@ void PluginTest::Load(const macos::Machine& machine, const host::Settings& setti
     host::RunPluginMain(plugin_);
     modules_ = host::RegisteredModules();
     macos::TakeCalls();
+    macos::TakeFileReads();
     host::TakeLog();
 }
 

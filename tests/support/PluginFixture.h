@@ -37,6 +37,10 @@ class PluginTest : public ::testing::Test {
     // Installs the machine, resets the host to the settings, loads a fresh copy of the plugin and
     // runs its REALPluginMain; the logs start empty afterwards.
     void Load(const macos::Machine& machine, const host::Settings& settings = {});
+    // The same on the live machine, reading its files below the root ("/": this machine).
+    void LoadLive(const host::Settings& settings = {}, const std::string& root = "/");
+    // Loads a fresh copy of the plugin into a fresh host, on the machine in force.
+    void LoadPlugin(const host::Settings& settings);
     // The registered module; fails the test when there is none.
     const host::Module& Module();
     bool Registered() const { return !modules_.empty(); }

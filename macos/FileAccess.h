@@ -1,0 +1,32 @@
+// The one way this layer reads a file: below a root directory that stands for the file-system
+// root, bounded, and of regular files only, so that a FIFO, a device or a link to one is a failed
+// read and never a hang, and no file, however large, is held whole beyond its limit.
+// For the root "/" paths are this machine's own; for any other root every component is resolved
+// inside it, links included (an absolute link starts again at the root, ".." stops at it), so no
+// path leads out of the root.
+#pragma once
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace macos {
+
+enum class FileResult { Read, NotFound, Refused };
+
+// The bytes of the regular file at the absolute path below the root, at most `limit` of them: a
+// larger file is refused, not cut short. The root must be an absolute path; the path must be
+// absolute and hold no NUL.
+FileResult ReadFileBelow(const std::string& root, const std::string& path, size_t limit,
+                         std::string& bytes);
+// The same, absent on any failure.
+std::optional<std::string> ReadFileBelow(const std::string& root, const std::string& path,
+                                         size_t limit);
+// The names in a directory below the root, sorted, at most `limit` of them; empty when it cannot
+// be read.
+std::vector<std::string> ListDirectoryBelow(const std::string& root, const std::string& path,
+                                            size_t limit = 65536);
+// Whether anything (of any kind) is at the path below the root.
+bool ExistsBelow(const std::string& root, const std::string& path);
+
+}  // namespace macos

@@ -1,0 +1,25 @@
+#include "macos/live/LiveFiles.h"
+
+#include "macos/CallLog.h"
+#include "macos/FileAccess.h"
+
+namespace macos::live {
+
+LiveFiles::LiveFiles(std::string root) : root_(std::move(root)) {
+    // A root is a directory's absolute path; "/dump/" and "/dump" are the same root.
+    while (root_.size() > 1 && root_.back() == '/') root_.pop_back();
+}
+
+std::optional<std::string> LiveFiles::Read(const std::string& path, size_t limit) const {
+    RecordFileRead(path);
+    return ReadFileBelow(root_, path, limit);
+}
+
+std::vector<std::string> LiveFiles::List(const std::string& path) const {
+    RecordFileRead(path + "/");
+    return ListDirectoryBelow(root_, path);
+}
+
+bool LiveFiles::Exists(const std::string& path) const { return ExistsBelow(root_, path); }
+
+}  // namespace macos::live
