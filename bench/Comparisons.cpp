@@ -17,7 +17,6 @@
 #include "host/PluginLoader.h"
 #include "host/Registry.h"
 #include "host/Runtime.h"
-#include "macos/CallLog.h"
 
 namespace {
 
@@ -120,9 +119,6 @@ void CompareAvailableRAM(int repetitions) {
             auto result = host::CallMethod(*method, {});
             ok &= result.value && std::holds_alternative<double>(*result.value);
         });
-        // Whatever the layers logged is dropped between samples, so the process stays small.
-        macos::TakeCalls();
-        host::TakeLog();
         return ok ? std::optional<double>(took) : std::nullopt;
     };
 

@@ -72,7 +72,8 @@ Outcome CompareInterleaved(const Side& ours, const std::vector<Side>& peers, con
     }
     for (auto& peerRatios : ratios) outcome.medians.push_back(Median(std::move(peerRatios)));
     outcome.iterations = iterations;
-    for (auto& sideTimes : times) outcome.secondsPerIteration.push_back(Median(std::move(sideTimes)));
+    for (auto& sideTimes : times)
+        outcome.secondsPerIteration.push_back(Median(std::move(sideTimes)));
     return outcome;
 }
 

@@ -31,7 +31,7 @@ struct FakeMachine {
 std::optional<double> Fails(uint64_t) { return std::nullopt; }
 std::optional<double> TakesNoTime(uint64_t) { return 0.0; }
 
-TEST(InterleavedTest, GivesEachPeerTimeOverOursAsOurSpeed) {
+TEST(InterleavedTest, GivesEachPeerTimeOverOursAsOurSpeedAndEachSideTime) {
     struct Row {
         const char* name;
         double ours;
@@ -55,6 +55,10 @@ TEST(InterleavedTest, GivesEachPeerTimeOverOursAsOurSpeed) {
         ASSERT_EQ(outcome.medians.size(), row.expected.size()) << outcome.error;
         for (size_t i = 0; i < row.expected.size(); ++i)
             EXPECT_NEAR(outcome.medians[i], row.expected[i], 1e-9 * row.expected[i]);
+        ASSERT_EQ(outcome.secondsPerIteration.size(), 1 + row.peers.size());
+        EXPECT_NEAR(outcome.secondsPerIteration[0], row.ours, 1e-9 * row.ours);
+        for (size_t i = 0; i < row.peers.size(); ++i)
+            EXPECT_NEAR(outcome.secondsPerIteration[i + 1], row.peers[i], 1e-9 * row.peers[i]);
     }
 }
 
