@@ -61,16 +61,15 @@ bench: build/bench/Makefile
 	cmake --build build/bench -j $(JOBS) --target md5_bench
 	build/bench/bench/md5_bench
 
-# Each fuzzer for FUZZ_SECONDS from its seeds (new findings go to build/fuzz/corpus).
+# Each fuzzer for FUZZ_SECONDS from its seeds, FUZZ_PARALLEL at a time (FUZZERS: only these).
+# What they find stays in build/fuzz (corpus/, findings/, logs/); fuzz/seeds is only read.
 FUZZ_SECONDS ?= 60
+FUZZ_PARALLEL ?= 1
+FUZZERS ?=
 fuzz: build/fuzz/Makefile
-	cmake --build build/fuzz -j $(JOBS) --target PropertyListXML_fuzz Declaration_fuzz Encodings_fuzz MD5_fuzz
-	cd build/fuzz && ctest --output-on-failure -R fuzz_smoke
-	for name in PropertyListXML:plist Declaration:declaration Encodings:encodings MD5:md5; do \
-	  mkdir -p build/fuzz/corpus/$${name#*:} && \
-	  build/fuzz/fuzz/$${name%%:*}_fuzz -max_total_time=$(FUZZ_SECONDS) \
-	    build/fuzz/corpus/$${name#*:} fuzz/seeds/$${name#*:} || exit 1; \
-	done
+	cmake --build build/fuzz -j $(JOBS) --target fuzzers
+	cd build/fuzz && ctest --output-on-failure -j $(JOBS) -R fuzz_smoke
+	tools/run-fuzzers build/fuzz $(FUZZ_SECONDS) $(FUZZ_PARALLEL) $(FUZZERS)
 
 clean:
 	rm -rf build
