@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <ostream>
 #include <set>
 #include <string>
@@ -188,6 +191,37 @@ TEST_P(StressTest, EightThreadsAgreeWithOneOnADescribedMachine) {
                          "WinProductKey(path as string, name as string, keyStartIndex as integer = 52) as string",
                          "WinProductKey with strings"}));
     EXPECT_EQ(RunThreads(machine, host.settings, expected, Rounds(200)), std::vector<std::string>{});
+}
+
+TEST_P(StressTest, EightThreadsAgreeWithOneOnTheFirstRelease) {
+    // On 10.0.x the computer name comes from the system configuration file, read through Core
+    // Foundation on every call.
+    const char* tmp = std::getenv("TMPDIR");
+    std::string root = std::string(tmp && *tmp ? tmp : "/tmp") + "/stress-root-XXXXXX";
+    ASSERT_TRUE(mkdtemp(root.data())) << "cannot make a directory for the machine's root";
+    std::filesystem::path file = std::filesystem::path(root) / "var/db/SystemConfiguration/preferences.xml";
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary)
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
+           "\t<key>System</key>\n\t<dict>\n\t\t<key>System</key>\n\t\t<dict>\n"
+           "\t\t\t<key>ComputerName</key>\n\t\t\t<string>Zo\xC3\xAB's first Mac</string>\n"
+           "\t\t</dict>\n\t</dict>\n</dict>\n</plist>\n";
+    const HostCase& host = GetParam();
+    macos::Machine machine = DescribedMachine();
+    machine.gestalt[macos::FourCharCode("sysv")] = Answer(0x1004);
+    machine.fileSystemRoot = root;
+    Load(machine, host.settings);
+    std::vector<Call> calls = EveryCall();
+    std::vector<host::Value> expected = EvaluateAll(calls);
+    for (size_t i = 0; i < calls.size(); ++i) {
+        if (calls[i].label == "ComputerName as string") {
+            EXPECT_EQ(expected[i], host::Value(host::StringValue{"Zo\xC3\xAB's first Mac", 0x08000100}))
+                << "the name is the file's";
+        }
+    }
+    EXPECT_EQ(RunThreads(machine, host.settings, expected, Rounds(100)), std::vector<std::string>{});
+    std::error_code ignored;
+    std::filesystem::remove_all(root, ignored);
 }
 
 TEST_P(StressTest, EightThreadsAgreeWithOneOnTheLiveMachine) {
