@@ -47,7 +47,8 @@ TEST(ProcessorFactsTest, CPUListRepeatingTheLargestRangeIsReadAtOnce) {
     for (int i = 1; i < 8192; ++i) text += ",0-65535";
     auto started = std::chrono::steady_clock::now();
     auto cpus = ParseCPUList(text);
-    auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+    auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - started);
     ASSERT_TRUE(cpus);
     EXPECT_EQ(cpus->size(), 65536u);
     EXPECT_EQ(cpus->back(), 65535u);

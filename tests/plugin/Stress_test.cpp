@@ -53,7 +53,11 @@ macos::Machine DescribedMachine() {
                          {"model", PropertyData(std::string("PowerMac7,3\0", 12))}})},
         Interface("en0", PropertyData(std::string("\x00\x1F\xA0\x0C\x9E\xD7", 6))),
         Disk("disk0", Serial("WD-WCAV12345678")),
-        {{"display0", {"IOFramebuffer", "IOService"}, {{"IOFBMemorySize", PropertyInteger(256 << 20)}}, "", false,
+        {{"display0",
+          {"IOFramebuffer", "IOService"},
+          {{"IOFBMemorySize", PropertyInteger(256 << 20)}},
+          "",
+          false,
           false}},
     });
     machine.pageSize = 4096;
@@ -116,8 +120,10 @@ class StressTest : public PluginTest, public ::testing::WithParamInterface<HostC
             if (auto* method = host::FindMethod(Module(), "ProcessorCount", 1))
                 calls.push_back({"ProcessorCount(" + std::to_string(mode) + ")", method, {mode}});
         if (auto* method = host::FindMethod(Module(), "WinProductKey", 3))
-            calls.push_back({"WinProductKey with strings", method,
-                             {std::string("SOFTWARE\\Microsoft"), std::string("DigitalProductId"), int64_t(8)}});
+            calls.push_back({"WinProductKey with strings",
+                             method,
+                             {std::string("SOFTWARE\\Microsoft"), std::string("DigitalProductId"),
+                              int64_t(8)}});
         return calls;
     }
 
@@ -134,7 +140,8 @@ class StressTest : public PluginTest, public ::testing::WithParamInterface<HostC
     // Loads the plugin afresh and runs the calls from kThreads threads at once, each in its own
     // order, for the rounds; the answers of the labels skipped are not compared. Answers that
     // differ from the expected ones, as "label: got ... expected ...".
-    std::vector<std::string> RunThreads(const macos::Machine& machine, const host::Settings& settings,
+    std::vector<std::string> RunThreads(const macos::Machine& machine,
+                                        const host::Settings& settings,
                                         const std::vector<host::Value>& expected, int rounds,
                                         const std::set<std::string>& skipped = {}) {
         Load(machine, settings);
@@ -157,7 +164,8 @@ class StressTest : public PluginTest, public ::testing::WithParamInterface<HostC
                         if (!result.value)
                             differences[t].push_back(call.label + ": " + result.error);
                         else if (!(*result.value == expected[at]))
-                            differences[t].push_back(call.label + ": got " + host::ValueText(*result.value) +
+                            differences[t].push_back(call.label + ": got " +
+                                                     host::ValueText(*result.value) +
                                                      ", expected " + host::ValueText(expected[at]));
                     }
                     // The logs grow with every call; nothing here reads them.
@@ -186,11 +194,13 @@ TEST_P(StressTest, EightThreadsAgreeWithOneOnADescribedMachine) {
     std::set<std::string> nulls;
     for (size_t i = 0; i < calls.size(); ++i)
         if (std::holds_alternative<host::NullString>(expected[i])) nulls.insert(calls[i].label);
-    EXPECT_EQ(nulls, (std::set<std::string>{
-                         "DomainName as string", "WinCSDVersion as string", "WinProductKey as string",
-                         "WinProductKey(path as string, name as string, keyStartIndex as integer = 52) as string",
-                         "WinProductKey with strings"}));
-    EXPECT_EQ(RunThreads(machine, host.settings, expected, Rounds(200)), std::vector<std::string>{});
+    EXPECT_EQ(nulls, (std::set<std::string>{"DomainName as string", "WinCSDVersion as string",
+                                            "WinProductKey as string",
+                                            "WinProductKey(path as string, name as string, "
+                                            "keyStartIndex as integer = 52) as string",
+                                            "WinProductKey with strings"}));
+    EXPECT_EQ(RunThreads(machine, host.settings, expected, Rounds(200)),
+              std::vector<std::string>{});
 }
 
 TEST_P(StressTest, EightThreadsAgreeWithOneOnTheFirstRelease) {
@@ -199,7 +209,8 @@ TEST_P(StressTest, EightThreadsAgreeWithOneOnTheFirstRelease) {
     const char* tmp = std::getenv("TMPDIR");
     std::string root = std::string(tmp && *tmp ? tmp : "/tmp") + "/stress-root-XXXXXX";
     ASSERT_TRUE(mkdtemp(root.data())) << "cannot make a directory for the machine's root";
-    std::filesystem::path file = std::filesystem::path(root) / "var/db/SystemConfiguration/preferences.xml";
+    std::filesystem::path file =
+        std::filesystem::path(root) / "var/db/SystemConfiguration/preferences.xml";
     std::filesystem::create_directories(file.parent_path());
     std::ofstream(file, std::ios::binary)
         << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
@@ -215,11 +226,13 @@ TEST_P(StressTest, EightThreadsAgreeWithOneOnTheFirstRelease) {
     std::vector<host::Value> expected = EvaluateAll(calls);
     for (size_t i = 0; i < calls.size(); ++i) {
         if (calls[i].label == "ComputerName as string") {
-            EXPECT_EQ(expected[i], host::Value(host::StringValue{"Zo\xC3\xAB's first Mac", 0x08000100}))
+            EXPECT_EQ(expected[i],
+                      host::Value(host::StringValue{"Zo\xC3\xAB's first Mac", 0x08000100}))
                 << "the name is the file's";
         }
     }
-    EXPECT_EQ(RunThreads(machine, host.settings, expected, Rounds(100)), std::vector<std::string>{});
+    EXPECT_EQ(RunThreads(machine, host.settings, expected, Rounds(100)),
+              std::vector<std::string>{});
     std::error_code ignored;
     std::filesystem::remove_all(root, ignored);
 }
@@ -231,11 +244,15 @@ TEST_P(StressTest, EightThreadsAgreeWithOneOnTheLiveMachine) {
     Load(machine, host.settings);
     std::vector<host::Value> expected = EvaluateAll(EveryCall());
     // Free memory and the current clock change while the machine runs.
-    const std::set<std::string> kVolatile = {"AvailableRAM as double", "_CurrentProcessorSpeed as Integer"};
-    EXPECT_EQ(RunThreads(machine, host.settings, expected, Rounds(40), kVolatile), std::vector<std::string>{});
+    const std::set<std::string> kVolatile = {"AvailableRAM as double",
+                                             "_CurrentProcessorSpeed as Integer"};
+    EXPECT_EQ(RunThreads(machine, host.settings, expected, Rounds(40), kVolatile),
+              std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Hosts, StressTest, ::testing::ValuesIn(kHosts),
-                         [](const ::testing::TestParamInfo<HostCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<HostCase>& info) {
+                             return info.param.name;
+                         });
 
 }  // namespace
