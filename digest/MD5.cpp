@@ -4,6 +4,14 @@
 
 #include <cstring>
 
+// GCC's straight-line vectoriser gathers the four chaining words into one vector store, which
+// the next call reads back word by word; that detour lies on the digest's critical path (a short
+// message pays it on every call), so this file keeps to scalar stores. Other compilers are left
+// to their defaults.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC optimize("no-tree-slp-vectorize")
+#endif
+
 namespace {
 
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ || __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__,
