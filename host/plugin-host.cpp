@@ -8,16 +8,13 @@
 #include <vector>
 
 #include "host/Encodings.h"
+#include "host/Options.h"
 #include "host/PluginLoader.h"
+#include "host/PluginLocation.h"
 #include "host/Registry.h"
 #include "host/Runtime.h"
 
 namespace {
-
-const char* kUsage =
-    "usage: plugin-host [--plugin PATH] [--host-version V|none] [--json] [CALL...]\n"
-    "  CALL  a method call such as PhysicalRAM or 'ProcessorCount(2)'; without calls, every\n"
-    "        method of the module is evaluated\n";
 
 int Misuse(const std::string& message) {
     std::fprintf(stderr, "plugin-host: %s\n", message.c_str());
@@ -40,6 +37,7 @@ nlohmann::json ValueJson(const host::Value& value) {
             }
             auto text = host::Convert(s.bytes, s.encoding, host::kUTF8);
             return {{"text", text ? nlohmann::json(*text) : nlohmann::json(nullptr)},
+                    {"exact", text.has_value()},
                     {"encoding", s.encoding},
                     {"hex", hex}};
         }
@@ -50,23 +48,26 @@ nlohmann::json ValueJson(const host::Value& value) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string pluginPath = SITQX_DEFAULT_PLUGIN;
+    std::string pluginPath;
     host::Settings settings;
     bool json = false;
-    std::vector<std::string> calls;
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        if (arg == "--help" || arg == "-h") {
-            std::fputs(kUsage, stdout);
+    host::CommandLine commandLine;
+    std::string error;
+    if (!host::ParseCommandLine(argc, argv, commandLine, error)) return Misuse(error);
+    const std::vector<std::string>& calls = commandLine.calls;
+    // A well-formed command line is read in order; --help and --version end it where they stand.
+    for (const auto& [option, value] : commandLine.options) {
+        std::string arg = option->name;
+        if (arg == "--help" || arg == "--version") {
+            std::fputs((arg == "--help" ? host::HelpText() : host::VersionText()).c_str(), stdout);
             return 0;
         } else if (arg == "--json") {
             json = true;
-        } else if (arg == "--plugin" || arg == "--host-version") {
-            if (i + 1 == argc) return Misuse(arg + " needs a value");
-            std::string value = argv[++i];
-            if (arg == "--plugin") {
-                pluginPath = value;
-            } else if (value == "none") {
+        } else if (arg == "--plugin") {
+            // A bare name is a file in the working directory, not one for dlopen to search for.
+            pluginPath = value.find('/') == std::string::npos ? "./" + value : value;
+        } else if (arg == "--host-version") {
+            if (value == "none") {
                 settings.version.reset();
             } else {
                 char* end = nullptr;
@@ -75,15 +76,17 @@ int main(int argc, char** argv) {
                     return Misuse("--host-version takes a number or none, not " + value);
                 settings.version = version;
             }
-        } else if (arg.rfind("--", 0) == 0) {
-            return Misuse("unknown option " + arg + " (see --help)");
         } else {
-            calls.push_back(arg);
+            return Misuse(arg + " is not available in this build of plugin-host");
         }
+    }
+    if (pluginPath.empty()) pluginPath = host::DefaultPlugin(error);
+    if (pluginPath.empty()) {
+        std::fprintf(stderr, "plugin-host: %s\n", error.c_str());
+        return 1;
     }
 
     host::Reset(settings);
-    std::string error;
     auto plugin = host::LoadPlugin(pluginPath, false, error);
     if (!plugin) {
         std::fprintf(stderr, "plugin-host: %s\n", error.c_str());
