@@ -4,6 +4,7 @@
 // after the tree is moved or reached through a link.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <sstream>
@@ -72,13 +73,15 @@ TEST_F(InstallTest, LaysOutTheProgramThePluginAndTheManualAndNothingElse) {
     }());
 }
 
-// Each file finds the libraries it needs from where it lies, and only there: a run path relative to
-// its own folder ($ORIGIN) and no DT_RPATH, which would override LD_LIBRARY_PATH.
-TEST_F(InstallTest, RunPathsAreRelativeToEachFile) {
+// Each file finds the libraries of ours it needs from where it lies, and only there: a run path
+// relative to its own folder ($ORIGIN) that leads to them, and no DT_RPATH, which would override
+// LD_LIBRARY_PATH. The program's run path leads to the plugin's folder whether or not it links the
+// Mac OS layer itself.
+TEST_F(InstallTest, RunPathsLeadFromEachFileToItsLibraries) {
     struct Case {
         const char* file;
-        const char* runpath;  // "" for none
-        std::vector<std::string> needs;
+        const char* runpath;             // "" for none
+        std::vector<std::string> needs;  // libraries of ours it needs at least
     };
     const Case cases[] = {
         {"bin/plugin-host", "$ORIGIN/../lib/systeminformationtqx", {}},
@@ -96,24 +99,46 @@ TEST_F(InstallTest, RunPathsAreRelativeToEachFile) {
             runpath = match[1];
         EXPECT_EQ(runpath, c.runpath);
         EXPECT_EQ(run.output.find("(RPATH)"), std::string::npos) << run.output;
+
+        std::string folder = Installed(c.file);
+        folder.erase(folder.rfind('/'));
+        std::string searched = runpath;
+        if (searched.rfind("$ORIGIN", 0) == 0) searched.replace(0, 7, folder);
         std::vector<std::string> ours;
         std::string output = run.output;
         for (std::regex needed("\\(NEEDED\\) +Shared library: \\[(libmacos[^\\]]*)\\]");
-             std::regex_search(output, match, needed); output = match.suffix())
+             std::regex_search(output, match, needed); output = match.suffix()) {
             ours.push_back(match[1]);
-        EXPECT_EQ(ours, c.needs);
+            EXPECT_EQ(RunCommand("test -f " + Quoted(searched + "/" + ours.back())).status, 0)
+                << ours.back() << " is not in " << searched;
+        }
+        for (const auto& library : c.needs)
+            EXPECT_NE(std::find(ours.begin(), ours.end(), library), ours.end()) << library;
     }
 }
 
+// The sanitizers record the name of each instrumented source file as given to the compiler, which
+// the prefix map does not reach; a sanitizer build is never what is shipped, so there a line that
+// is exactly the name of a source file is let pass. Any other mention of the source tree or of the
+// build folder, such as a run path or a default plugin path, is a fault on every build.
 TEST_F(InstallTest, NoInstalledFileNamesAFolderOfTheBuild) {
-    const std::string folders[] = {SITQX_SOURCE_DIR, SITQX_BINARY_DIR};
+    const std::string source = SITQX_SOURCE_DIR "/", build = SITQX_BINARY_DIR "/";
+    const std::regex sourceFile(
+        std::regex_replace(source, std::regex("[.+*?^$()\\[\\]{}|\\\\]"), "\\$&") +
+        "[A-Za-z0-9_/.-]+\\.(cpp|h)");
     for (const auto& file : Files(destination_ + kPrefix)) {
         SCOPED_TRACE(file);
         CommandResult run = RunCommand("strings -a " + Quoted(Installed(file)));
         ASSERT_EQ(run.status, 0);
         ASSERT_FALSE(run.output.empty());
-        for (const auto& folder : folders)
-            EXPECT_EQ(run.output.find(folder), std::string::npos) << "names " << folder;
+        std::istringstream lines(run.output);
+        for (std::string line; std::getline(lines, line);) {
+            bool names =
+                line.find(source) != std::string::npos || line.find(build) != std::string::npos;
+            if (SITQX_SANITIZED && std::regex_match(line, sourceFile) && line.rfind(build, 0) != 0)
+                names = false;
+            EXPECT_FALSE(names) << line;
+        }
     }
 }
 
@@ -150,9 +175,11 @@ TEST_F(InstallTest, InstalledProgramLoadsTheInstalledPlugin) {
     }
 }
 
+// The tree with the plugin removed: the program still starts (its libraries are there) and says
+// where it looked.
 TEST_F(InstallTest, ProgramWithoutItsPluginSaysWhereItLooked) {
-    ASSERT_EQ(RunCommand("cd " + Quoted(destination_) + " && mkdir -p alone/bin && cp " +
-                         kPrefix.substr(1) + "/bin/plugin-host alone/bin/")
+    ASSERT_EQ(RunCommand("cd " + Quoted(destination_) + " && cp -a " + kPrefix.substr(1) +
+                         " alone && rm alone/lib/systeminformationtqx/SystemInformationTQX.so")
                   .status,
               0);
     CommandResult run = Report(destination_ + "/alone/bin/plugin-host");
