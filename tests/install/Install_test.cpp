@@ -175,6 +175,33 @@ TEST_F(InstallTest, InstalledProgramLoadsTheInstalledPlugin) {
     }
 }
 
+// A plugin named without a slash is a file in the working directory. The program's run path leads
+// to the installed plugin's folder, so a name left for the dynamic loader to search for would load
+// the installed plugin from anywhere.
+TEST_F(InstallTest, BarePluginNameIsAFileInTheWorkingDirectory) {
+    struct Case {
+        const char* name;
+        std::string folder;  // the working directory, relative to the destination folder
+        int status;
+        std::string mentions;
+    };
+    const std::string tree = kPrefix.substr(1);
+    const Case cases[] = {
+        {"in the plugin's folder", tree + "/lib/systeminformationtqx", 0,
+         "\"plugin\": \"./SystemInformationTQX.so\""},
+        {"elsewhere", tree + "/share", 1, "cannot load ./SystemInformationTQX.so"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CommandResult run = RunCommand(
+            "cd " + Quoted(destination_ + "/" + c.folder) + " && " + SITQX_EMULATOR + " " +
+                Quoted(Installed("bin/plugin-host")) + " --json --plugin SystemInformationTQX.so",
+            true);
+        EXPECT_EQ(run.status, c.status) << run.output;
+        EXPECT_NE(run.output.find(c.mentions), std::string::npos) << run.output;
+    }
+}
+
 // The tree with the plugin removed: the program still starts (its libraries are there) and says
 // where it looked.
 TEST_F(InstallTest, ProgramWithoutItsPluginSaysWhereItLooked) {
