@@ -10,6 +10,11 @@
 #include <fstream>
 #include <thread>
 
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "tests/support/PluginFixture.h"
 
 namespace {
@@ -273,6 +278,68 @@ TEST_F(NamesTest, LiveMachineNamesItsUserAndHost) {
     }
     auto computer = Eval("ComputerName");
     EXPECT_TRUE(std::holds_alternative<host::StringValue>(computer)) << "a pretty or host name";
+}
+
+}  // namespace
+
+namespace {
+
+// What the live machine names its user in a child whose /etc/passwd is the file given, bound over
+// the real one in a mount namespace of its own; absent where that cannot be arranged.
+std::optional<std::string> NamesWithPasswdFile(const host::Module& module, const std::string& file) {
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) return std::nullopt;
+    pid_t child = fork();
+    if (child < 0) return std::nullopt;
+    if (child == 0) {
+        close(pipeEnds[0]);
+        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount(file.c_str(), "/etc/passwd", nullptr, MS_BIND, nullptr) != 0)
+            _exit(3);
+        std::string text;
+        for (const char* call : {"ShortUsername", "UserName"}) {
+            auto result = host::Evaluate(module, call);
+            text += (result.value ? host::ValueText(*result.value) : "error " + result.error) + "\n";
+        }
+        ssize_t written = write(pipeEnds[1], text.data(), text.size());
+        _exit(written == ssize_t(text.size()) ? 0 : 4);
+    }
+    close(pipeEnds[1]);
+    std::string text;
+    char buffer[512];
+    ssize_t got;
+    while ((got = read(pipeEnds[0], buffer, sizeof buffer)) > 0) text.append(buffer, size_t(got));
+    close(pipeEnds[0]);
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+    return text;
+}
+
+// A comment too large for the largest buffer the password database is read with leaves the short
+// name, and the full name where its first field ends early.
+TEST_F(NamesTest, LiveUserWithAHugeComment) {
+    LoadLive();
+    struct Case {
+        const char* name;
+        std::string comment;
+        const char* expected;
+    };
+    const std::string huge(2 << 20, 'x');
+    const Case cases[] = {
+        {"a short first field", "Ada Lovelace," + huge, "\"ada\" (UTF-8)\n\"Ada Lovelace\" (UTF-8)\n"},
+        {"a first field of megabytes", huge + ",Room 1", "\"ada\" (UTF-8)\nnull\n"},
+        {"a short comment", "Ada,Room 1", "\"ada\" (UTF-8)\n\"Ada\" (UTF-8)\n"},
+    };
+    FileRoot dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string uid = std::to_string(geteuid()), gid = std::to_string(getegid());
+        dir.Write("/passwd", "someone:x:" + std::to_string(geteuid() + 1) + ":1::/:/bin/sh\nada:x:" + uid + ":" +
+                                 gid + ":" + c.comment + ":/home/ada:/bin/sh\n");
+        auto names = NamesWithPasswdFile(Module(), dir.path() + "/passwd");
+        if (!names) GTEST_SKIP() << "no mount namespace of its own can be had here";
+        EXPECT_EQ(*names, c.expected);
+    }
 }
 
 }  // namespace
