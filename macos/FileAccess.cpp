@@ -1,3 +1,8 @@
+// Sizes and inode numbers of 64 bits on 32-bit systems too: without them readdir and stat fail
+// with EOVERFLOW on a file system whose inode numbers do not fit 32 bits, and a directory there
+// would list as empty.
+#define _FILE_OFFSET_BITS 64
+
 #include "macos/FileAccess.h"
 
 #include <dirent.h>

@@ -70,7 +70,7 @@ TEST_F(HardwareTest, PlatformExpertIsGivenBackBeforeItsPropertyIsExamined) {
     EXPECT_EQ(OSCalls(), (Calls{"IOServiceMatching(IOPlatformExpertDevice)",
                                 "IOServiceGetMatchingService(IOPlatformExpertDevice) -> platform",
                                 "IORegistryEntryCreateCFProperty(platform, IOPlatformUUID) -> CFString \"ABC\"",
-                                "IOObjectRelease(entry platform)"}));
+                                "IOObjectRelease(entry platform)", "CFStringGetCString(3 units, 600)"}));
     Load(WithRegistry({}));
     EXPECT_EQ(Eval("MacModel"), kNull);
     EXPECT_EQ(OSCalls(), (Calls{"IOServiceMatching(IOPlatformExpertDevice)",
@@ -139,6 +139,7 @@ TEST_F(HardwareTest, EthernetSearchCallsAndReleaseOrder) {
                             Interface("en1", macos::PropertyData(kAddressB), true, true)})));
     EXPECT_EQ(Eval("MACAddress"), Raw(kAddressA));
     EXPECT_EQ(OSCalls(), (Calls{"IOMasterPort(0) -> 0", "IOServiceMatching(IOEthernetInterface)",
+                                "CFDictionaryCreateMutable()",
                                 "IOServiceGetMatchingServices(IOEthernetInterface, IOPropertyMatch) -> 0",
                                 "IOIteratorNext() -> en0",
                                 "IORegistryEntryGetParentEntry(en0, IOService) -> en0 controller",
@@ -154,6 +155,7 @@ TEST_F(HardwareTest, EthernetSearchCallsAndReleaseOrder) {
     Load(failing);
     EXPECT_EQ(Eval("MACAddress"), kNull);
     EXPECT_EQ(OSCalls(), (Calls{"IOMasterPort(0) -> 0", "IOServiceMatching(IOEthernetInterface)",
+                                "CFDictionaryCreateMutable()",
                                 "IOServiceGetMatchingServices(IOEthernetInterface, IOPropertyMatch) -> 0x00000005"}));
     failing.ioRegistry.masterPortResult = macos::KERN_FAILURE;
     Load(failing);
@@ -218,7 +220,8 @@ TEST_F(HardwareTest, DiskSearchCallsAndReleaseOrder) {
                                 "IORegistryEntryCreateCFProperties(disk1) -> 0", "IOObjectRelease(entry disk1)",
                                 "IOObjectRelease(entry disk1 driver)", "IOIteratorNext() -> disk2 driver",
                                 "IORegistryEntryGetParentEntry(disk2 driver, IOService) -> disk2",
-                                "IORegistryEntryCreateCFProperties(disk2) -> 0", "IOObjectRelease(entry disk2)",
+                                "IORegistryEntryCreateCFProperties(disk2) -> 0", "CFStringGetCString(1 units, 600)",
+                                "IOObjectRelease(entry disk2)",
                                 "IOObjectRelease(entry disk2 driver)",
                                 "IOObjectRelease(iterator IOBlockStorageDriver)"}));
 }

@@ -27,8 +27,10 @@ const host::Value kNull = host::NullString{};
 const char kPreferencesPath[] = "/var/db/SystemConfiguration/preferences.xml";
 const std::string kRead =
     std::string("CFURLCreateDataAndPropertiesFromResource(\"") + kPreferencesPath + "\")";
+const std::string kURL = std::string("CFURLCreateWithFileSystemPath(\"") + kPreferencesPath + "\")";
 const Calls kAsksTheService = {"Gestalt('sysv')", "CSCopyMachineName()"};
-const Calls kReadsTheFile = {"Gestalt('sysv')", kRead};
+const Calls kReadsTheFile = {"Gestalt('sysv')", kURL, kRead};
+const Calls kParsesTheFile = {"Gestalt('sysv')", kURL, kRead, "CFPropertyListCreateFromXMLData()"};
 
 // A directory that stands for a machine's file-system root, removed with everything in it.
 class FileRoot {
@@ -89,7 +91,17 @@ macos::Machine Named(macos::GestaltAnswer sysv, std::optional<std::string> compu
     return machine;
 }
 
-class NamesTest : public PluginTest {};
+class NamesTest : public PluginTest {
+  protected:
+    // The queries made, without the calls of the string conversion, whose own tests look at them.
+    Calls Queries() {
+        Calls queries;
+        for (auto& call : OSCalls())
+            if (call.rfind("CFStringGetCString(", 0) != 0 && call.rfind("calloc(", 0) != 0)
+                queries.push_back(call);
+        return queries;
+    }
+};
 
 TEST_F(NamesTest, UserNames) {
     macos::Machine ada;
@@ -119,7 +131,7 @@ TEST_F(NamesTest, UserNames) {
         Load(c.machine);
         EXPECT_EQ(Eval("UserName"), c.full);
         EXPECT_EQ(Eval("ShortUsername"), c.shortName);
-        EXPECT_EQ(OSCalls(), (Calls{"CSCopyUserName(false)", "CSCopyUserName(true)"}));
+        EXPECT_EQ(Queries(), (Calls{"CSCopyUserName(false)", "CSCopyUserName(true)"}));
     }
 }
 
@@ -188,33 +200,33 @@ TEST_F(NamesTest, ComputerNameAndTheFirstReleaseWindow) {
         {"0x0FFF, below the window: the service", Named(Answer(0x0FFF), "Service Mac", &named),
          UTF8("Service Mac"), kAsksTheService},
         {"0x1000, the window's start: the file", Named(Answer(0x1000), "Service Mac", &named),
-         UTF8("Ada\xE2\x80\x99s iMac"), kReadsTheFile},
+         UTF8("Ada\xE2\x80\x99s iMac"), kParsesTheFile},
         {"0x100F, the window's end: the file", Named(Answer(0x100F), "Service Mac", &named),
-         UTF8("Ada\xE2\x80\x99s iMac"), kReadsTheFile},
+         UTF8("Ada\xE2\x80\x99s iMac"), kParsesTheFile},
         {"0x1010, above the window: the service", Named(Answer(0x1010), "Service Mac", &named),
          UTF8("Service Mac"), kAsksTheService},
         {"a later system", Named(Answer(0x1048), "Service Mac", nullptr), UTF8("Service Mac"),
          kAsksTheService},
         {"character entities", Named(Answer(0x1004), "Service Mac", &entities),
-         UTF8("Ada & Bob\xE2\x80\x99s <Mac>"), kReadsTheFile},
+         UTF8("Ada & Bob\xE2\x80\x99s <Mac>"), kParsesTheFile},
         {"no file: null, the service not asked", Named(Answer(0x1000), "Service Mac", &nothing),
          kNull, kReadsTheFile},
         {"no file system at all", Named(Answer(0x1000), "Service Mac", nullptr), kNull,
          kReadsTheFile},
         {"a file that does not parse", Named(Answer(0x1000), "Service Mac", &unparsable), kNull,
-         kReadsTheFile},
+         kParsesTheFile},
         {"no inner System", Named(Answer(0x1000), "Service Mac", &noInnerSystem), kNull,
-         kReadsTheFile},
+         kParsesTheFile},
         {"no ComputerName", Named(Answer(0x1000), "Service Mac", &noComputerName), kNull,
-         kReadsTheFile},
+         kParsesTheFile},
         {"a top level of another kind", Named(Answer(0x1000), "Service Mac", &arrayTop), kNull,
-         kReadsTheFile},
+         kParsesTheFile},
         {"a System of another kind", Named(Answer(0x1000), "Service Mac", &stringSystem), kNull,
-         kReadsTheFile},
+         kParsesTheFile},
         {"a name of another kind", Named(Answer(0x1000), "Service Mac", &numberName), kNull,
-         kReadsTheFile},
+         kParsesTheFile},
         {"an empty name in the file", Named(Answer(0x1000), "Service Mac", &emptyName), kNull,
-         kReadsTheFile},
+         kParsesTheFile},
         {"an empty name from the service", Named(Answer(0x1010), "", nullptr), kNull,
          kAsksTheService},
         {"no name from the service", Named(Answer(0x1010), std::nullopt, nullptr), kNull,
@@ -228,7 +240,7 @@ TEST_F(NamesTest, ComputerNameAndTheFirstReleaseWindow) {
         SCOPED_TRACE(c.name);
         Load(c.machine);
         EXPECT_EQ(Eval("ComputerName"), c.expected);
-        EXPECT_EQ(OSCalls(), c.calls);
+        EXPECT_EQ(Queries(), c.calls);
     }
 }
 
@@ -238,15 +250,15 @@ TEST_F(NamesTest, SystemVersionIsKeptOnceKnownAndAskedAgainUntilThen) {
     Load(Named(Fails(), "Service Mac", &root));
     EXPECT_EQ(Eval("ComputerName"), UTF8("Service Mac"));
     EXPECT_EQ(Eval("ComputerName"), UTF8("Service Mac"));
-    EXPECT_EQ(OSCalls(), (Calls{"Gestalt('sysv')", "CSCopyMachineName()", "Gestalt('sysv')",
+    EXPECT_EQ(Queries(), (Calls{"Gestalt('sysv')", "CSCopyMachineName()", "Gestalt('sysv')",
                                 "CSCopyMachineName()"}))
         << "a failed query is made again";
     macos::InstallMachine(Named(Answer(0x1002), "Service Mac", &root));
     EXPECT_EQ(Eval("ComputerName"), UTF8("From the file"));
-    EXPECT_EQ(OSCalls(), kReadsTheFile);
+    EXPECT_EQ(Queries(), kParsesTheFile);
     macos::InstallMachine(Named(Answer(0x1010), "Service Mac", &root));
     EXPECT_EQ(Eval("ComputerName"), UTF8("From the file"));
-    EXPECT_EQ(OSCalls(), Calls{kRead})
+    EXPECT_EQ(Queries(), (Calls{kURL, kRead, "CFPropertyListCreateFromXMLData()"}))
         << "the version is never asked again, and the file is read again";
 }
 
@@ -265,7 +277,7 @@ TEST_F(NamesTest, SimultaneousFirstCallsAgree) {
     EXPECT_GE(queries, 1);
     EXPECT_LE(queries, 8);
     EXPECT_EQ(Eval("ComputerName"), UTF8("Service Mac"));
-    EXPECT_EQ(OSCalls(), Calls{"CSCopyMachineName()"});
+    EXPECT_EQ(Queries(), Calls{"CSCopyMachineName()"});
 }
 
 TEST_F(NamesTest, LiveMachineNamesItsUserAndHost) {
