@@ -164,6 +164,40 @@ TEST_F(HardwareTest, EthernetSearchCallsAndReleaseOrder) {
     EXPECT_EQ(HostLog(), Calls{}) << "a null address is viewed without a host call";
 }
 
+// Without room for the property match the search visits every Ethernet interface, primary or
+// not, and the last address found wins.
+TEST_F(HardwareTest, EthernetSearchWithoutThePropertyMatch) {
+    auto machine = WithRegistry(Join({Interface("en0", macos::PropertyData(kAddressA)),
+                                      Interface("en1", macos::PropertyData(kAddressB), false)}));
+    machine.failingCalls["CFDictionaryCreateMutable"] = {};
+    Load(machine);
+    EXPECT_EQ(Eval("MACAddressString"), Ascii("02:FC:00:00:00:01"));
+    EXPECT_EQ(OSCalls(), (Calls{"IOMasterPort(0) -> 0", "IOServiceMatching(IOEthernetInterface)",
+                                "CFDictionaryCreateMutable()", "IOServiceGetMatchingServices(IOEthernetInterface) -> 0",
+                                "IOIteratorNext() -> en0", "IORegistryEntryGetParentEntry(en0, IOService) -> en0 controller",
+                                "IORegistryEntryCreateCFProperty(en0 controller, IOMACAddress) -> CFData 6 bytes",
+                                "IOObjectRelease(entry en0 controller)", "IOObjectRelease(entry en0)",
+                                "IOIteratorNext() -> en1", "IORegistryEntryGetParentEntry(en1, IOService) -> en1 controller",
+                                "IORegistryEntryCreateCFProperty(en1 controller, IOMACAddress) -> CFData 6 bytes",
+                                "IOObjectRelease(entry en1 controller)", "IOObjectRelease(entry en1)",
+                                "IOIteratorNext() -> 0", "IOObjectRelease(iterator IOEthernetInterface)"}));
+    machine.failingCalls = {{"IOServiceMatching", {}}};
+    Load(machine);
+    EXPECT_EQ(Eval("MACAddressString"), kNull) << "no matching dictionary: the search fails";
+    EXPECT_EQ(OSCalls(), (Calls{"IOMasterPort(0) -> 0", "IOServiceMatching(IOEthernetInterface)",
+                                "IOServiceGetMatchingServices(invalid) -> 0xE00002C2"}));
+}
+
+// A host that builds the raw address and then fails: the formatted one is null, the raw one
+// given back.
+TEST_F(HardwareTest, FormattedAddressTheHostCannotBuild) {
+    host::Settings settings;
+    settings.failingCalls["REALBuildString"] = {1};
+    Load(WithRegistry(Interface("en0", macos::PropertyData(kAddressA))), settings);
+    EXPECT_EQ(Eval("MACAddressString"), kNull);
+    EXPECT_EQ(Eval("MACAddress"), kNull) << "every later build fails too";
+}
+
 TEST_F(HardwareTest, DiskSerial) {
     struct Case {
         const char* name;
@@ -205,6 +239,18 @@ TEST_F(HardwareTest, DiskSerial) {
         Load(c.machine);
         EXPECT_EQ(Eval("HardDiscSerial"), c.expected);
     }
+}
+
+// Properties read with success but without a dictionary give nothing, and nothing is released.
+TEST_F(HardwareTest, DiskPropertiesWithoutADictionary) {
+    auto machine = WithRegistry(Join({Disk("disk0", Serial("A")), Disk("disk1", Serial("B"))}));
+    machine.ioRegistry.propertiesWithoutDictionary = true;
+    Load(machine);
+    EXPECT_EQ(Eval("HardDiscSerial"), kNull);
+    machine.ioRegistry.propertiesWithoutDictionary = false;
+    machine.failingCalls["IORegistryEntryCreateCFProperties"] = {0, 1};
+    Load(machine);
+    EXPECT_EQ(Eval("HardDiscSerial"), UTF8("B")) << "the first disk's failed, the second answers";
 }
 
 TEST_F(HardwareTest, DiskSearchCallsAndReleaseOrder) {

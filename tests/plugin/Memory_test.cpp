@@ -73,6 +73,14 @@ TEST_F(MemoryTest, AnswersFromTheMachine) {
     }
 }
 
+// Pages that are inactive, purgeable or speculative are not free: only the first word counts.
+TEST_F(MemoryTest, FreeMemoryIsFreePagesOnly) {
+    macos::Machine machine = Paged(4096, 1000);
+    machine.vmStatistics = {2000, 5000, 3000, 11, 12, 13, 14, 15, 16, 17, 18, 900, 19, 7000};
+    Load(machine);
+    EXPECT_EQ(Eval("AvailableRAM"), host::Value(1000.0 * 4096));
+}
+
 TEST_F(MemoryTest, NothingIsCachedBetweenCalls) {
     Load(WithGestalt({{"ramm", Answer(8)}}));
     EXPECT_EQ(Eval("PhysicalRAM"), host::Value(8.0 * 1048576.0));
