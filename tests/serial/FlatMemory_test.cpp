@@ -79,7 +79,7 @@ macos::Machine EveryFact() {
 
 TEST_F(FlatMemoryTest, ADescribedMachineAnsweredAMillionTimes) {
     Load(EveryFact());
-    long growth = GrowthOver(kDescribedCalls);
+    [[maybe_unused]] long growth = GrowthOver(kDescribedCalls);
 #if !defined(SITQX_SANITIZED)
     EXPECT_LT(growth, 2 << 20) << "bytes the process grew by";
 #endif
@@ -87,7 +87,7 @@ TEST_F(FlatMemoryTest, ADescribedMachineAnsweredAMillionTimes) {
 
 TEST_F(FlatMemoryTest, TheLiveMachineAnsweredAgainAndAgain) {
     LoadLive();
-    long growth = GrowthOver(kLiveCalls);
+    [[maybe_unused]] long growth = GrowthOver(kLiveCalls);
 #if !defined(SITQX_SANITIZED)
     EXPECT_LT(growth, 2 << 20) << "bytes the process grew by";
 #endif
