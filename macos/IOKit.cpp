@@ -239,17 +239,15 @@ kern_return_t IOServiceGetMatchingServices(mach_port_t masterPort, CFDictionaryR
 io_object_t IOIteratorNext(io_iterator_t iterator) {
     RegistryObject next;
     bool isIterator = false, yields = false;
-    if (FailsOnRequest("IOIteratorNext")) {
-        std::lock_guard<std::mutex> hold(gLock);
-        auto found = gObjects.find(iterator);
-        isIterator = found != gObjects.end() && found->second.isIterator;
-    } else {
+    // A failing call answers 0 as at the end, and the walk stays where it was.
+    bool failing = FailsOnRequest("IOIteratorNext");
+    {
         std::lock_guard<std::mutex> hold(gLock);
         auto found = gObjects.find(iterator);
         if (found != gObjects.end() && found->second.isIterator) {
             isIterator = true;
             RegistryObject& walk = found->second;
-            if (walk.next < walk.matches.size()) {
+            if (!failing && walk.next < walk.matches.size()) {
                 yields = true;
                 next.machine = walk.machine;
                 next.entry = walk.matches[walk.next++];
@@ -327,19 +325,15 @@ kern_return_t IORegistryEntryCreateCFProperties(io_registry_entry_t entry,
     if (FindEntry(entry, "IORegistryEntryCreateCFProperties", object) && properties) {
         const IORegistryEntryModel& model = EntryOf(object);
         entryName = model.name;
-        result = kIOReturnError;
-        if (failing || model.propertiesFail) {
-            result = kIOReturnError;
-        } else if (object.machine->ioRegistry.propertiesWithoutDictionary) {
+        result = failing || model.propertiesFail ? kIOReturnError : KERN_SUCCESS;
+        if (result == KERN_SUCCESS && object.machine->ioRegistry.propertiesWithoutDictionary) {
             *properties = nullptr;
-            result = KERN_SUCCESS;
-        } else {
+        } else if (result == KERN_SUCCESS) {
             plist::Node all;
             all.kind = plist::Node::Kind::Dict;
             all.entries = model.properties;
             *properties =
                 static_cast<CFMutableDictionaryRef>(const_cast<void*>(CFObjectOfNode(all)));
-            result = KERN_SUCCESS;
         }
     }
     RecordCall([&] { return "IORegistryEntryCreateCFProperties(" + entryName + ") -> " + ResultText(result); });
