@@ -51,7 +51,8 @@ bool IsFailing(const char* name) {
     uint32_t made = gCallsMade[name]++;
     const ServiceFailure& when = scheduled->second;
     if (made < when.successes) return false;
-    return when.failures == ServiceFailure::kEveryLaterCall || made - when.successes < when.failures;
+    return when.failures == ServiceFailure::kEveryLaterCall ||
+           made - when.successes < when.failures;
 }
 
 extern "C" void HostRegisterPluginVersion(int32_t version) {
@@ -177,8 +178,8 @@ extern "C" int32_t HostLenB(void* string) {
 
 extern "C" void* HostLoadGlobalMethod(const char* className, const char* declaration) {
     void* method = nullptr;
-    if (!IsFailing("REALLoadGlobalMethod") && !className && declaration && std::string(declaration) == kLenBDeclaration &&
-        !IsMissing("LenB"))
+    if (!IsFailing("REALLoadGlobalMethod") && !className && declaration &&
+        std::string(declaration) == kLenBDeclaration && !IsMissing("LenB"))
         method = reinterpret_cast<void*>(&HostLenB);
     AppendLog(std::string("REALLoadGlobalMethod(") + (className ? className : "null") + ", " +
               (declaration ? declaration : "null") + ") -> " + (method ? "LenB" : "null"));

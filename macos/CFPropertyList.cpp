@@ -102,7 +102,8 @@ CFPropertyListRef CFPropertyListCreateFromXMLData(CFAllocatorRef, CFDataRef xmlD
                                                   CFStringRef* errorString) {
     if (errorString) *errorString = nullptr;
     auto data = CheckedAs<CFDataObject>(xmlData, kCFDataTypeID, "CFPropertyListCreateFromXMLData");
-    RecordCall(data ? "CFPropertyListCreateFromXMLData()" : "CFPropertyListCreateFromXMLData(null)");
+    RecordCall(data ? "CFPropertyListCreateFromXMLData()"
+                    : "CFPropertyListCreateFromXMLData(null)");
     bool failing = FailsOnRequest("CFPropertyListCreateFromXMLData");
     if (!data) return nullptr;
     if (failing) {

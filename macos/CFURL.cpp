@@ -58,7 +58,8 @@ CFTypeID CFURLGetTypeID() { return kCFURLTypeID; }
 CFURLRef CFURLCreateWithFileSystemPath(CFAllocatorRef, CFStringRef filePath,
                                        CFURLPathStyle pathStyle, Boolean isDirectory) {
     RecordCall([&] {
-        bool text = filePath && CFGetRetainCount(filePath) && CFGetTypeID(filePath) == kCFStringTypeID;
+        bool text =
+            filePath && CFGetRetainCount(filePath) && CFGetTypeID(filePath) == kCFStringTypeID;
         return "CFURLCreateWithFileSystemPath(" +
                (text ? "\"" + CFStringText(filePath) + "\"" : std::string("null")) + ")";
     });

@@ -9,7 +9,8 @@
 namespace macos {
 
 void* calloc(size_t count, size_t size) {
-    RecordCall([&] { return "calloc(" + std::to_string(count) + ", " + std::to_string(size) + ")"; });
+    RecordCall(
+        [&] { return "calloc(" + std::to_string(count) + ", " + std::to_string(size) + ")"; });
     if (FailsOnRequest("calloc")) return nullptr;
     return std::calloc(count, size);
 }

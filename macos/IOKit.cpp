@@ -302,8 +302,7 @@ CFTypeRef IORegistryEntryCreateCFProperty(io_registry_entry_t entry, CFStringRef
         if (key && CFGetTypeID(key) == CFStringGetTypeID()) {
             keyText = CFStringText(key);
             const plist::Node* property = PropertyOf(EntryOf(object), keyText);
-            if (property && !failing)
-                value = CFObjectOfNode(*property);
+            if (property && !failing) value = CFObjectOfNode(*property);
         } else {
             RecordIOMisuse("IORegistryEntryCreateCFProperty with a key that is no string");
         }

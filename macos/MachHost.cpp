@@ -39,11 +39,14 @@ kern_return_t host_statistics(host_t host, host_flavor_t flavor, host_info_t inf
     if (!machine->freePages) return KERN_FAILURE;
     // Every word a real system fills, in its order: free pages first.
     const VMStatistics& counts = machine->vmStatistics;
-    const UInt32 words[HOST_VM_INFO_COUNT] = {
-        *machine->freePages, counts.active,  counts.inactive, counts.wired,
-        counts.zeroFilled,   counts.reactivated, counts.pageins, counts.pageouts,
-        counts.faults,       counts.copyOnWriteFaults, counts.lookups, counts.hits,
-        counts.purgeable,    counts.purges,  counts.speculative};
+    const UInt32 words[HOST_VM_INFO_COUNT] = {*machine->freePages, counts.active,
+                                              counts.inactive,     counts.wired,
+                                              counts.zeroFilled,   counts.reactivated,
+                                              counts.pageins,      counts.pageouts,
+                                              counts.faults,       counts.copyOnWriteFaults,
+                                              counts.lookups,      counts.hits,
+                                              counts.purgeable,    counts.purges,
+                                              counts.speculative};
     for (mach_msg_type_number_t i = 0; i < HOST_VM_INFO_COUNT; ++i) info[i] = integer_t(words[i]);
     *count = HOST_VM_INFO_COUNT;
     return KERN_SUCCESS;

@@ -91,7 +91,8 @@ int sysctlbyname(const char* name, void* oldp, size_t* oldlenp, void* newp, size
         return "sysctlbyname(" + (name ? "\"" + std::string(name) + "\"" : std::string("null")) +
                ", " + Sizes(oldlenp, newp, newlen) + ")";
     });
-    return ReadInteger("sysctlbyname", name ? std::optional<std::string>(name) : std::nullopt, oldp, oldlenp, newp);
+    return ReadInteger("sysctlbyname", name ? std::optional<std::string>(name) : std::nullopt, oldp,
+                       oldlenp, newp);
 }
 
 }  // namespace macos

@@ -21,13 +21,14 @@ namespace {
 // each line kept: the short name stands before the comment, so a comment of any size leaves it.
 // Only the local file can be read this way; a user known only to another database stays unnamed.
 void AddUserNamesFromPasswdFile(Machine& machine, const LiveFiles& files, uid_t uid) {
-    constexpr size_t kLineStart = 4096;       // the fields before the comment, and then some
+    constexpr size_t kLineStart = 4096;        // the fields before the comment, and then some
     constexpr size_t kPasswdLimit = 64 << 20;  // far above any password file a machine keeps
     std::optional<PasswdNames> names;
-    files.ReadLines("/etc/passwd", kLineStart, kPasswdLimit, [&](std::string_view line, bool whole) {
-        names = PasswdEntryNames(line, whole, uint32_t(uid));
-        return !names;
-    });
+    files.ReadLines("/etc/passwd", kLineStart, kPasswdLimit,
+                    [&](std::string_view line, bool whole) {
+                        names = PasswdEntryNames(line, whole, uint32_t(uid));
+                        return !names;
+                    });
     if (!names) return;
     machine.userShortName = names->shortName;
     if (names->fullName) machine.userFullName = names->fullName;
