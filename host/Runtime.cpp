@@ -39,9 +39,20 @@ bool IsMissing(const char* name) {
     return gSettings.missing.count(name) != 0;
 }
 
+// Calls made of each service set to fail on a schedule, since the last Reset.
+std::map<std::string, uint32_t> gCallsMade;
+
+// Whether this call of the service fails; every call of a service that can fail asks once.
 bool IsFailing(const char* name) {
     std::lock_guard<std::mutex> hold(gLock);
-    return gSettings.failing.count(name) != 0;
+    if (gSettings.failing.count(name) != 0) return true;
+    auto scheduled = gSettings.failingCalls.find(name);
+    if (scheduled == gSettings.failingCalls.end()) return false;
+    uint32_t made = gCallsMade[name]++;
+    const ServiceFailure& when = scheduled->second;
+    if (made < when.successes) return false;
+    return when.failures == ServiceFailure::kEveryLaterCall ||
+           made - when.successes < when.failures;
 }
 
 extern "C" void HostRegisterPluginVersion(int32_t version) {
@@ -52,6 +63,7 @@ extern "C" void HostRegisterPluginVersion(int32_t version) {
 
 extern "C" double HostGetRBVersion() {
     AppendLog("REALGetRBVersion()");
+    if (IsFailing("REALGetRBVersion")) return 0.0;
     std::lock_guard<std::mutex> hold(gLock);
     return gSettings.version.value_or(0.0);
 }
@@ -95,7 +107,8 @@ extern "C" void HostUnlockObject(void* object) {
 }
 
 extern "C" uint32_t HostGetStringEncoding(void* string) {
-    uint32_t encoding = IsLiveString(string) ? StringEncoding(string) : 0;
+    uint32_t encoding =
+        !IsFailing("REALGetStringEncoding") && IsLiveString(string) ? StringEncoding(string) : 0;
     AppendLog("REALGetStringEncoding(" + StringName(string) + ") -> " + EncodingText(encoding));
     return encoding;
 }
@@ -153,19 +166,20 @@ extern "C" void HostDisposeStringData(StringDataRecord* record) {
 
 extern "C" const char* HostStringGetCString(void* string) {
     AppendLog("StringGetCString(" + StringName(string) + ")");
+    if (IsFailing("StringGetCString")) return nullptr;
     return StoredBytes(string);
 }
 
 extern "C" int32_t HostLenB(void* string) {
-    auto count = int32_t(StringSize(string));
+    auto count = IsFailing("LenB") ? -1 : int32_t(StringSize(string));
     AppendLog("LenB(" + StringName(string) + ") -> " + std::to_string(count));
     return count;
 }
 
 extern "C" void* HostLoadGlobalMethod(const char* className, const char* declaration) {
     void* method = nullptr;
-    if (!className && declaration && std::string(declaration) == kLenBDeclaration &&
-        !IsMissing("LenB"))
+    if (!IsFailing("REALLoadGlobalMethod") && !className && declaration &&
+        std::string(declaration) == kLenBDeclaration && !IsMissing("LenB"))
         method = reinterpret_cast<void*>(&HostLenB);
     AppendLog(std::string("REALLoadGlobalMethod(") + (className ? className : "null") + ", " +
               (declaration ? declaration : "null") + ") -> " + (method ? "LenB" : "null"));
@@ -224,6 +238,7 @@ void Reset(const Settings& settings) {
     gLogDropped = 0;
     gMisuses.clear();
     gReportedVersion.reset();
+    gCallsMade.clear();
 }
 
 void SetMissing(const std::string& service, bool missing) {

@@ -2,12 +2,21 @@
 // a test plays an older or a broken host with, and the log of every service call.
 #pragma once
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 namespace host {
+
+// When a service set to fail on a schedule fails: the first `successes` calls succeed, then
+// `failures` calls fail (every later one by default), then calls succeed again.
+struct ServiceFailure {
+    static constexpr uint32_t kEveryLaterCall = UINT32_MAX;
+    uint32_t successes = 0;
+    uint32_t failures = kEveryLaterCall;
+};
 
 struct Settings {
     // What "REALGetRBVersion" answers (any double, NaN included); absent: the host has no such
@@ -16,9 +25,12 @@ struct Settings {
     // Services the resolvers do not answer, by name ("ResolverPPC" included); "LenB" here makes
     // "REALLoadGlobalMethod" answer null for that global method.
     std::set<std::string> missing;
-    // Services that are there but fail: "REALBuildString" and "REALConvertString" answer null,
-    // "PluginGetStringData" answers 0.
+    // Services that are there but fail, every call: "REALBuildString", "REALConvertString",
+    // "StringGetCString" and "REALLoadGlobalMethod" answer null, "PluginGetStringData" 0,
+    // "REALGetStringEncoding" 0, "REALGetRBVersion" 0.0 and the global method "LenB" -1.
     std::set<std::string> failing;
+    // The same services, failing on a schedule: by name, when.
+    std::map<std::string, ServiceFailure> failingCalls;
     // "PluginGetStringData" hands out its bytes without a terminating zero: the byte after the
     // counted bytes is still readable, but not 0.
     bool unterminatedStringData = false;

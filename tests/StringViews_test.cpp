@@ -15,6 +15,8 @@
 #include "host/HostStrings.h"
 #include "host/Runtime.h"
 #include "host/StringData.h"
+#include "macos/CallLog.h"
+#include "macos/Machine.h"
 
 #include "tests/support/LinkedPluginTest.h"
 
@@ -188,6 +190,25 @@ TEST_F(StringViewsTest, TerminatedTextIsUsedInPlaceUnterminatedCopiedOnce) {
                          "PluginDisposeStringData(d1)"}));
         host::Release(string);
     }
+}
+
+TEST_F(StringViewsTest, AFailedCopyIsTheEmptyText) {
+    macos::Machine exhausted;
+    exhausted.failingCalls["calloc"] = {};
+    macos::InstallMachine(exhausted);
+    host::Settings settings;
+    settings.unterminatedStringData = true;
+    Host(2013.03, settings);
+    REALstring string = String("abc", 0x08000100);
+    macos::TakeCalls();
+    {
+        rbText view(string);
+        ASSERT_NE(view.GetUTF8(), nullptr);
+        EXPECT_STREQ(view.GetUTF8(), "") << "no room for the copy";
+    }
+    EXPECT_EQ(macos::TakeCalls(), Calls{"calloc(1, 7)"});
+    macos::InstallMachine({});
+    host::Release(string);
 }
 
 TEST_F(StringViewsTest, EmptyTextViews) {

@@ -75,7 +75,9 @@ host::Value PluginTest::Eval(const std::string& call) {
     return result.value.value_or(host::Value{host::NullString{}});
 }
 
-void PluginTest::TearDown() {
+void PluginTest::TearDown() { ExpectNothingLeft(); }
+
+void PluginTest::ExpectNothingLeft() {
     EXPECT_EQ(host::LiveStrings(), std::vector<std::string>{}) << "host strings left alive";
     EXPECT_EQ(macos::LiveCFObjects(), std::vector<std::string>{}) << "Core Foundation objects left alive";
     EXPECT_EQ(macos::TakeCFMisuses(), std::vector<std::string>{}) << "Core Foundation misused";
