@@ -2,10 +2,10 @@
 // of a buffer whose text starts at its second byte, word 3 the byte count. Those two words are
 // read and nothing is written.
 //
-// Whether UTF-8 text is terminated is decided by the byte after the counted bytes, which every
-// source of text here keeps readable: the host's string record holds a zero after its text, the
-// fallback writes four zeros after its copy, and the host's string-data service hands out one
-// readable byte after the count, 0 when the text is terminated in place.
+// No view reads past the count it was given. Whether UTF-8 text can be used in place is decided by
+// who handed it out, in ConvertUTF8: only the fallback promises a terminator inside its own block
+// (four zeros after the n bytes); the host promises nothing after the counted bytes of a record or
+// of a string, so its text is copied once into a zero-terminated block the view owns.
 #include "frame/StringViews.h"
 
 #include <cstring>
@@ -130,11 +130,10 @@ void rbText::ConvertUTF8() {
         converted_ = REALConvertString(source_, kREALEncodingUTF8);
         if (converted_) ReadStringRecord(converted_, text, length);
     }
-    if (!text) return;
+    if (!text || length == 0) return;
     utf8_ = text;
     utf8Length_ = length;
-    if (text[length] == 0) return;
-    // Not terminated: one zero-filled copy, owned by the view.
+    if (filledBy_ == StringDataSource::kFallback) return;
     ownedCopy_ = static_cast<char*>(AllocateClearMemory(int64_t(length) + 4));
     if (!ownedCopy_) {
         utf8_ = EmptyBuffer;

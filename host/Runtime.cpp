@@ -129,12 +129,13 @@ extern "C" int32_t HostGetStringData(void* string, uint32_t encoding, StringData
         AppendLog(line + "0");
         return 0;
     }
-    bool terminated;
+    BlockEnd end = BlockEnd::kZero;
     {
         std::lock_guard<std::mutex> hold(gLock);
-        terminated = !gSettings.unterminatedStringData;
+        if (gSettings.unterminatedStringData) end = BlockEnd::kNonZero;
+        if (gSettings.exactStringData) end = BlockEnd::kNothing;
     }
-    HandedOutBlock block = HandOutBlock(*bytes, StringName(string), encoding, terminated);
+    HandedOutBlock block = HandOutBlock(*bytes, StringName(string), encoding, end);
     record->bytes = block.bytes;
     record->count = Word(block.count);
     record->encoding = Word(encoding);

@@ -22,6 +22,9 @@ struct Settings {
     // "PluginGetStringData" hands out its bytes without a terminating zero: the byte after the
     // counted bytes is still readable, but not 0.
     bool unterminatedStringData = false;
+    // "PluginGetStringData" hands out exactly the counted bytes: the page after them is
+    // unreadable, so reading past the count faults.
+    bool exactStringData = false;
 };
 
 // A fresh host: these settings, no strings, an empty log, no registered module.
