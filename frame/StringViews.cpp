@@ -61,8 +61,7 @@ rbData::rbData(REALstring string) {
         }
         return;
     }
-    REALLockString(string);
-    locked_ = string;
+    if (TakeStringReference(string)) locked_ = string;
     const char* text;
     ReadStringRecord(string, text, length_);
     data_ = text;
@@ -94,15 +93,16 @@ rbText::rbText(REALstring string) {
         // read, through a byte view, and not locked.
         rbData bytes(string);
         source_ = REALBuildUnicodeString(bytes.Data(), bytes.Length(), kREALEncodingMacRoman);
+        holdsSource_ = source_ != nullptr;
     } else {
-        REALLockString(string);
+        holdsSource_ = TakeStringReference(string);
         source_ = string;
     }
     utf8Length_ = -1;
 }
 
 rbText::~rbText() {
-    if (source_) REALUnlockString(source_);
+    if (source_ && holdsSource_) REALUnlockString(source_);
     if (converted_) REALUnlockString(converted_);
     ReleaseStringData(filledBy_, &record_);
     FreeMemoryNow(ownedCopy_);
@@ -146,6 +146,7 @@ void rbText::ConvertUTF8() {
 
 void rbText::Clear() {
     source_ = nullptr;
+    holdsSource_ = false;
     converted_ = nullptr;
     std::memset(&record_, 0, sizeof record_);
     filledBy_ = StringDataSource::kNone;

@@ -79,6 +79,8 @@ TEST_F(StringViewsTest, ByteViewPathByHostVersion) {
         {"2011.4: read directly", Host(2011.4), kFormatted, kLocked},
         {"2012.0: still read directly", Host(2012.0), kFormatted, kLocked},
         {"2012.99: still read directly", Host(2012.99), kFormatted, kLocked},
+        {"no REALLockString: read directly, and no reference given back that was not taken",
+         Host(2011.4, {"REALLockString"}), kFormatted, {"REALUnlockString(s1)"}},
         {"2013.0: the string-data service, nothing locked", Host(2013.0), kFormatted, kServiceFilled},
         {"2013.03", Host(2013.03), kFormatted, kServiceFilled},
         {"the service fails: an empty view, nothing to dispose",
