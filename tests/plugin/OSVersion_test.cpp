@@ -114,9 +114,10 @@ TEST_F(OSVersionTest, FirstFillIsOnceAcrossThreads) {
             results[i] = host::Evaluate(module, i % 2 ? "MacMinorVersion" : "isLion");
         });
     for (auto& thread : threads) thread.join();
-    for (size_t i = 0; i < results.size(); ++i)
-        EXPECT_EQ(results[i].value, std::optional<host::Value>(i % 2 ? host::Value(int32_t(7))
-                                                                      : host::Value(true)));
+    for (size_t i = 0; i < results.size(); ++i) {
+        ASSERT_TRUE(results[i].value) << results[i].error;
+        EXPECT_EQ(*results[i].value, i % 2 ? host::Value(int32_t(7)) : host::Value(true));
+    }
     EXPECT_EQ(OSCalls(), kVersionQueries);
 }
 
