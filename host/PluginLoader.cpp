@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <link.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -50,6 +51,18 @@ std::string PrivateCopy(const std::string& path, std::string& error) {
     return copy;
 }
 
+// Whether the symbol at that address is known to be something other than a function (a data
+// object, say), from its entry in the plugin's dynamic symbol table; a symbol that cannot be
+// looked up is given the benefit of the doubt.
+bool IsKnownNotAFunction(void* address) {
+    Dl_info info;
+    void* entry = nullptr;
+    if (!dladdr1(address, &info, &entry, RTLD_DL_SYMENT) || !entry) return false;
+    const auto* symbol = static_cast<const ElfW(Sym)*>(entry);
+    int type = ELF32_ST_TYPE(symbol->st_info);
+    return type != STT_FUNC && type != STT_GNU_IFUNC;
+}
+
 }  // namespace
 
 std::optional<LoadedPlugin> LoadPlugin(const std::string& path, bool fresh, std::string& error) {
@@ -65,12 +78,16 @@ std::optional<LoadedPlugin> LoadPlugin(const std::string& path, bool fresh, std:
         error = "cannot load " + path + ": " + (why ? why : "unknown error");
         return std::nullopt;
     }
-    plugin.main =
-        reinterpret_cast<void (*)(void* (*)(const char*))>(dlsym(plugin.handle, "REALPluginMain"));
-    if (!plugin.main) {
+    void* entry = dlsym(plugin.handle, "REALPluginMain");
+    if (!entry) {
         error = path + " has no symbol REALPluginMain";
         return std::nullopt;
     }
+    if (IsKnownNotAFunction(entry)) {
+        error = "REALPluginMain in " + path + " is not a function";
+        return std::nullopt;
+    }
+    plugin.main = reinterpret_cast<void (*)(void* (*)(const char*))>(entry);
     return plugin;
 }
 

@@ -9,6 +9,7 @@
 
 #include "host/Encodings.h"
 #include "host/Runtime.h"
+#include "host/TextOutput.h"
 
 namespace host {
 namespace {
@@ -255,12 +256,16 @@ std::string ValueText(const Value& value) {
         std::string operator()(double d) const { return DoubleText(d); }
         std::string operator()(const StringValue& s) const {
             const char* name = EncodingName(s.encoding);
-            auto text = Convert(s.bytes, s.encoding, kUTF8);
+            RepairedText text = TextOf(s.bytes, s.encoding);
             std::string shown;
-            if (text) {
-                shown = "\"" + *text + "\"";
+            if (text.text && text.exact) {
+                shown = "\"" + Printable(*text.text, true) + "\"";
+            } else if (s.encoding == kUTF8) {
+                // Its invalid bytes are shown as escapes, so nothing is lost.
+                shown = "\"" + Printable(s.bytes, true) + "\"";
             } else {
-                // Bytes that are no text (raw bytes above all) are shown as hexadecimal pairs.
+                // Bytes that are no text (raw bytes above all), or no exact text in their
+                // encoding, are shown as hexadecimal pairs.
                 shown = "<" + std::to_string(s.bytes.size()) + " bytes:";
                 for (unsigned char byte : s.bytes) {
                     char pair[4];
