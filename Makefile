@@ -56,9 +56,9 @@ bench: build/bench/Makefile
 # Each fuzzer for FUZZ_SECONDS from its seeds (new findings go to build/fuzz/corpus).
 FUZZ_SECONDS ?= 60
 fuzz: build/fuzz/Makefile
-	cmake --build build/fuzz -j $(JOBS) --target PropertyListXML_fuzz Declaration_fuzz Encodings_fuzz MD5_fuzz
+	cmake --build build/fuzz -j $(JOBS) --target PropertyListXML_fuzz Declaration_fuzz Encodings_fuzz MD5_fuzz Call_fuzz JsonOutput_fuzz
 	cd build/fuzz && ctest --output-on-failure -R fuzz_smoke
-	for name in PropertyListXML:plist Declaration:declaration Encodings:encodings MD5:md5; do \
+	for name in PropertyListXML:plist Declaration:declaration Encodings:encodings MD5:md5 Call:call JsonOutput:json; do \
 	  mkdir -p build/fuzz/corpus/$${name#*:} && \
 	  build/fuzz/fuzz/$${name%%:*}_fuzz -max_total_time=$(FUZZ_SECONDS) \
 	    build/fuzz/corpus/$${name#*:} fuzz/seeds/$${name#*:} || exit 1; \
