@@ -44,8 +44,11 @@ int Misuse(const std::string& message) {
 int Finish(int status) {
     auto faults = host::PluginFaultsAtExit();
     for (const auto& fault : faults) Complain(fault);
+    errno = 0;
     bool written = std::fflush(stdout) == 0 && !std::ferror(stdout);
-    if (!written) Complain(std::string("cannot write standard output: ") + std::strerror(errno));
+    if (!written)
+        Complain(std::string("cannot write standard output") +
+                 (errno ? std::string(": ") + std::strerror(errno) : std::string()));
     if (status != kDone) return status;
     if (!faults.empty()) return kPluginFault;
     return written ? kDone : kNotWritten;
