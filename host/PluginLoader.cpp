@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <link.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -67,6 +68,22 @@ bool IsKnownNotAFunction(void* address) {
 
 std::optional<LoadedPlugin> LoadPlugin(const std::string& path, bool fresh, std::string& error) {
     LoadedPlugin plugin;
+    if (path.empty()) {
+        // dlopen would take an empty name for the program itself.
+        error = "no plugin file named";
+        return std::nullopt;
+    }
+    // Only a regular file is opened: a FIFO or a device would block the loader or feed it without
+    // end.
+    struct stat facts;
+    if (stat(path.c_str(), &facts) != 0) {
+        error = "cannot load " + path + ": " + std::strerror(errno);
+        return std::nullopt;
+    }
+    if (!S_ISREG(facts.st_mode)) {
+        error = "cannot load " + path + ": not a regular file";
+        return std::nullopt;
+    }
     plugin.path = path;
     plugin.loadedPath = fresh ? PrivateCopy(path, error) : path;
     if (plugin.loadedPath.empty()) return std::nullopt;

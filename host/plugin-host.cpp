@@ -74,6 +74,7 @@ int main(int argc, char** argv) {
             if (i + 1 == argc) return Misuse(arg + " needs a value");
             std::string value = argv[++i];
             if (arg == "--plugin") {
+                if (value.empty()) return Misuse("--plugin needs a file name");
                 pluginPath = host::PluginFile(value);
             } else if (value == "none") {
                 settings.version.reset();

@@ -106,6 +106,7 @@ TEST(PluginHostTest, MisuseExitsTwoWithOneLine) {
         {"negative host version", "--host-version -1", 2, "-1"},
         {"host version out of range", "--host-version 10000", 2, "10000"},
         {"empty host version", "--host-version ''", 2, "--host-version"},
+        {"empty plugin name", "--plugin ''", 2, "--plugin needs a file name"},
         {"plugin that cannot be loaded", "--plugin /nonexistent/plugin.so", 1, "/nonexistent/plugin.so"},
     };
     for (const auto& c : cases) {
@@ -175,6 +176,8 @@ TEST(PluginHostTest, ExitStatusSaysWhatWentWrong) {
          "is not a function"},
         {"a plugin named without a slash is looked for here, not on the library path", "--plugin libc.so.6",
          "/dev/null", 1, "./libc.so.6"},
+        {"a device is not opened as a plugin", "--plugin /dev/zero", "/dev/null", 1, "not a regular file"},
+        {"a directory is not opened either", "--plugin /", "/dev/null", 1, "not a regular file"},
         {"an old host version within range", "--host-version 5.5 OSName", "/dev/null", 0, ""},
     };
     for (const auto& c : cases) {
