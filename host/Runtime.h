@@ -34,6 +34,9 @@ struct Settings {
     // "PluginGetStringData" hands out its bytes without a terminating zero: the byte after the
     // counted bytes is still readable, but not 0.
     bool unterminatedStringData = false;
+    // "PluginGetStringData" hands out exactly the counted bytes: the page after them is
+    // unreadable, so reading past the count faults.
+    bool exactStringData = false;
 };
 
 // A fresh host: these settings, no strings, an empty log, no registered module.
@@ -62,9 +65,11 @@ std::vector<std::string> TakeLog();
 void AppendLog(std::string line);
 
 // Misuse of the host since the last TakeMisuses, one line each: a record handed to
-// "PluginDisposeStringData" that this host did not fill, or has taken back already; a reference
-// taken or given back on a string that is not alive; a method that gave back (or kept) a
-// reference to a string argument.
+// "PluginDisposeStringData" that this host did not fill, or has taken back already; any string
+// service called on a string that is not alive or on null; an encoding identifier this host does
+// not know; "REALBuildString" with a negative length or null bytes; a method that gave back (or
+// kept) a reference to a string argument; a module registered with a version word other than
+// the host's, malformed row words or a declaration that does not parse.
 std::vector<std::string> TakeMisuses();
 void RecordMisuse(std::string what);
 

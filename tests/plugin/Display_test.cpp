@@ -187,7 +187,8 @@ TEST_F(DisplayTest, OtherThreadsContextsAreLeftAlone) {
         seenThere = macos::CGLGetCurrentContext();
     });
     other.join();
-    EXPECT_EQ(result.value, std::optional<host::Value>(true));
+    ASSERT_TRUE(result.value) << result.error;
+    EXPECT_EQ(*result.value, host::Value(true));
     EXPECT_EQ(seenThere, nullptr) << "the other thread's context, null before, is null after";
     EXPECT_EQ(macos::CGLGetCurrentContext(), own.context);
 }
