@@ -15,6 +15,12 @@ std::optional<std::string> LiveFiles::Read(const std::string& path, size_t limit
     return ReadFileBelow(root_, path, limit);
 }
 
+bool LiveFiles::ReadLines(const std::string& path, size_t lineLimit, size_t limit,
+                          const EachLine& each) const {
+    RecordFileRead(path);
+    return ReadLinesBelow(root_, path, lineLimit, limit, each) == FileResult::Read;
+}
+
 std::vector<std::string> LiveFiles::List(const std::string& path) const {
     RecordFileRead(path + "/");
     return ListDirectoryBelow(root_, path);
