@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -85,6 +86,15 @@ TEST(PluginHostTest, MisuseExitsTwoWithOneLine) {
         {"unknown option", "--frobnicate", 2, "--frobnicate"},
         {"bad host version", "--host-version soon", 2, "soon"},
         {"plugin that cannot be loaded", "--plugin /nonexistent/plugin.so", 1, "/nonexistent/plugin.so"},
+        {"every without a call", "--every 1", 2, "CALL"},
+        {"every of no time", "--every 0 OSName", 2, "--every"},
+        {"every in words", "--every inf OSName", 2, "inf"},
+        {"every with a sign", "--every -1 OSName", 2, "-1"},
+        {"every beyond a day", "--every 86401 OSName", 2, "86401"},
+        {"count of none", "--every 1 --count 0 OSName", 2, "--count"},
+        {"count in hexadecimal", "--every 1 --count 0x2 OSName", 2, "0x2"},
+        {"count without every", "--count 2 OSName", 2, "--every"},
+        {"sysroot that is no directory", "--sysroot /nonexistent/root OSName", 2, "/nonexistent/root"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -93,6 +103,74 @@ TEST(PluginHostTest, MisuseExitsTwoWithOneLine) {
         EXPECT_NE(run.output.find(c.mentions), std::string::npos) << run.output;
         EXPECT_NE(run.output.find("plugin-host: "), std::string::npos) << run.output;
     }
+}
+
+TEST(PluginHostTest, WatchesCallsRoundByRound) {
+    Outcome run = PluginHost("--every 0.01 --count 3 OSName 'ProcessorCount(0)'");
+    ASSERT_EQ(run.status, 0);
+    std::string line = "OSName = \"Mac OS X\" (ASCII)  ProcessorCount(0) = ";
+    size_t rounds = 0;
+    for (size_t at = 0; at < run.output.size(); at = run.output.find('\n', at) + 1) {
+        EXPECT_EQ(run.output.compare(at, line.size(), line), 0) << run.output;
+        ++rounds;
+    }
+    EXPECT_EQ(rounds, 3u) << "one line per round and nothing else: " << run.output;
+}
+
+TEST(PluginHostTest, TracePrintsTheServiceCallsOnStandardError) {
+    Outcome quiet = PluginHost("PhysicalRAM", true);
+    Outcome traced = PluginHost("--trace PhysicalRAM", true);
+    ASSERT_EQ(traced.status, 0);
+    EXPECT_EQ(quiet.output.find("os: "), std::string::npos) << "no trace unless asked";
+    for (const char* line : {"host: first-stage lookup ResolverPPC\n", "host: PluginRegisterModule()\n",
+                             "os: Gestalt('ramm')\n", "os: read /sys/devices/system/memory/"})
+        EXPECT_NE(traced.output.find(line), std::string::npos) << line << " in " << traced.output;
+}
+
+// A dump of a machine that holds little: what it holds answers, what it lacks fails, and a
+// machine-info that is a FIFO or a link to a device fails that one fact without a hang.
+TEST(PluginHostTest, ASysrootAnswersFromItsFilesAlone) {
+    char pattern[] = "/tmp/sysroot-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string root = pattern;
+    ASSERT_EQ(std::system(("mkdir -p " + root + "/proc/sys/kernel " + root + "/etc " + root +
+                           "/sys/devices/system/cpu && printf 'dumped\\n' > " + root +
+                           "/proc/sys/kernel/hostname && printf '0-3\\n' > " + root +
+                           "/sys/devices/system/cpu/online && printf 'MemTotal: 2048 kB\\nMemFree: 1024 kB\\n' > " +
+                           root + "/proc/meminfo")
+                              .c_str()),
+              0);
+    struct Case {
+        const char* name;
+        const char* machineInfo;  // a shell command making etc/machine-info, or null
+        const char* computerName;
+    };
+    const Case cases[] = {
+        {"no machine-info", nullptr, "dumped"},
+        {"a pretty name", "printf 'PRETTY_HOSTNAME=\"Dump Box\"\\n' > etc/machine-info", "Dump Box"},
+        {"a FIFO", "mkfifo etc/machine-info", "dumped"},
+        {"a link to a device", "ln -s /dev/zero etc/machine-info", "dumped"},
+        {"a link to this machine's own", "ln -s /etc/hostname etc/machine-info", "dumped"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::system(("rm -f " + root + "/etc/machine-info").c_str());
+        if (c.machineInfo) {
+            ASSERT_EQ(std::system(("cd " + root + " && " + c.machineInfo).c_str()), 0);
+        }
+        Outcome run = PluginHost("--sysroot " + root +
+                                 " --json ComputerName HostName UserName SystemFont 'ProcessorCount(0)' LogicalRAM AvailableRAM");
+        ASSERT_EQ(run.status, 0) << run.output;
+        auto calls = nlohmann::json::parse(run.output)["calls"];
+        EXPECT_EQ(calls[0]["value"]["text"], c.computerName);
+        EXPECT_EQ(calls[1]["value"]["text"], "dumped");
+        EXPECT_TRUE(calls[2]["value"].is_null()) << "no user of this machine";
+        EXPECT_TRUE(calls[3]["value"].is_null()) << "no font of this machine";
+        EXPECT_EQ(calls[4]["value"], 4);
+        EXPECT_EQ(calls[5]["value"], 2048.0 * 1024);
+        EXPECT_EQ(calls[6]["value"], -1.0) << "a dump does not say its page size";
+    }
+    std::system(("rm -rf " + root).c_str());
 }
 
 // Each lscpu dump answers as the machine it was taken from: the counts in every mode and the

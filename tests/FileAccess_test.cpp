@@ -1,0 +1,113 @@
+// The one file reader of the Mac OS layer on a small tree made for each test: what it reads, what
+// it refuses without blocking, and that no path or link leads out of a root.
+#include "macos/FileAccess.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+namespace macos {
+namespace {
+
+class FileAccessTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/fileaccess-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+        root_ = dir_ + "/root";
+        Directory(root_);
+        Directory(root_ + "/etc");
+        Directory(root_ + "/sys");
+        File(root_ + "/etc/hostname", "inside\n");
+        File(dir_ + "/secret", "outside\n");
+    }
+    void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
+
+    static void Directory(const std::string& path) { ASSERT_EQ(mkdir(path.c_str(), 0755), 0); }
+    static void File(const std::string& path, const std::string& text) {
+        std::ofstream(path, std::ios::binary) << text;
+    }
+    static void Link(const std::string& target, const std::string& path) {
+        ASSERT_EQ(symlink(target.c_str(), path.c_str()), 0);
+    }
+
+    std::string dir_, root_;
+};
+
+TEST_F(FileAccessTest, ReadsRegularFilesBelowTheRootAndRefusesTheRest) {
+    ASSERT_EQ(mkfifo((root_ + "/etc/fifo").c_str(), 0644), 0);
+    File(root_ + "/etc/big", std::string(100, 'x'));
+    Link("/etc/hostname", root_ + "/etc/absolute-link");
+    Link("../../../../secret", root_ + "/etc/climbing-link");
+    Link(dir_ + "/secret", root_ + "/etc/outside-link");
+    Link("/etc/fifo", root_ + "/etc/fifo-link");
+    Link("loop-b", root_ + "/etc/loop-a");
+    Link("loop-a", root_ + "/etc/loop-b");
+    Link("../etc", root_ + "/sys/etc-link");
+    struct Case {
+        const char* name;
+        std::string path;
+        FileResult result;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"a regular file", "/etc/hostname", FileResult::Read, "inside\n"},
+        {"through a link to a directory", "/sys/etc-link/hostname", FileResult::Read, "inside\n"},
+        {"an absolute link starts at the root", "/etc/absolute-link", FileResult::Read, "inside\n"},
+        {"a missing file", "/etc/none", FileResult::NotFound, ""},
+        {"below a missing folder", "/none/hostname", FileResult::NotFound, ""},
+        {"a FIFO", "/etc/fifo", FileResult::Refused, ""},
+        {"a link to a FIFO", "/etc/fifo-link", FileResult::Refused, ""},
+        {"a directory", "/etc", FileResult::Refused, ""},
+        {"larger than its limit", "/etc/big", FileResult::Refused, ""},
+        {"a link that climbs stops at the root", "/etc/climbing-link", FileResult::NotFound, ""},
+        {"a link out of the root is read inside it", "/etc/outside-link", FileResult::NotFound, ""},
+        {"a path that climbs stops at the root", "/../../secret", FileResult::NotFound, ""},
+        {"links in a loop", "/etc/loop-a", FileResult::Refused, ""},
+        {"a relative path", "etc/hostname", FileResult::Refused, ""},
+        {"a path with a NUL", std::string("/etc/hostname\0x", 15), FileResult::Refused, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string bytes = "left over";
+        EXPECT_EQ(ReadFileBelow(root_, c.path, 64, bytes), c.result);
+        EXPECT_EQ(bytes, c.bytes);
+    }
+}
+
+TEST_F(FileAccessTest, ThisMachinesDevicesAndFifosAreRefusedAtOnce) {
+    std::string fifo = dir_ + "/fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    Link("/dev/zero", dir_ + "/zero-link");
+    auto started = std::chrono::steady_clock::now();
+    for (const std::string& path : {fifo, std::string("/dev/zero"), dir_ + "/zero-link"}) {
+        SCOPED_TRACE(path);
+        std::string bytes;
+        EXPECT_EQ(ReadFileBelow("/", path, 1 << 20, bytes), FileResult::Refused);
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+    EXPECT_EQ(ReadFileBelow("/", dir_ + "/secret", 64), std::optional<std::string>("outside\n"));
+}
+
+TEST_F(FileAccessTest, ListsAndFindsBelowTheRootOnly) {
+    Link("/", root_ + "/sys/top");
+    Link(dir_, root_ + "/sys/outside");
+    EXPECT_EQ(ListDirectoryBelow(root_, "/etc"), (std::vector<std::string>{"hostname"}));
+    EXPECT_EQ(ListDirectoryBelow(root_, "/sys/top"), (std::vector<std::string>{"etc", "sys"}));
+    EXPECT_EQ(ListDirectoryBelow(root_, "/sys/outside"), std::vector<std::string>{});
+    EXPECT_EQ(ListDirectoryBelow(root_, "/none"), std::vector<std::string>{});
+    EXPECT_TRUE(ExistsBelow(root_, "/etc/hostname"));
+    EXPECT_FALSE(ExistsBelow(root_, "/secret"));
+    EXPECT_FALSE(ExistsBelow(root_, "/../secret"));
+    EXPECT_EQ(ListDirectoryBelow(root_, "/etc", 0), std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace macos
