@@ -22,6 +22,10 @@ FileResult ReadFileBelow(const std::string& root, const std::string& path, size_
 // The same, absent on any failure.
 std::optional<std::string> ReadFileBelow(const std::string& root, const std::string& path,
                                          size_t limit);
+// The first bytes of the regular file, at most `limit` of them: a larger file is cut short, not
+// refused, and the kernel makes no more of a generated file than is read. Absent on any failure.
+std::optional<std::string> ReadFileStartBelow(const std::string& root, const std::string& path,
+                                              size_t limit);
 // The names in a directory below the root, sorted, at most `limit` of them; empty when it cannot
 // be read.
 std::vector<std::string> ListDirectoryBelow(const std::string& root, const std::string& path,

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -193,6 +194,14 @@ TEST(LiveProcessorTest, MadeUpMachines) {
         {"no /sys: no counts, the first stanza's clock",
          {{"/proc/cpuinfo", "processor\t: 0\ncpu MHz\t\t: 1996.248\n"}},
          {{}, {{"mclk", 1996}, {"pclk", 1996248000}}, std::nullopt, MHz(), MHz(), MHz()}},
+        {"a first stanza longer than a page: its lines before the cut",
+         {{"/proc/cpuinfo", "processor\t: 0\ncpu MHz\t\t: 1996.248\nflags\t\t: " +
+                                std::string(5000, 'f') + "\n\nprocessor\t: 1\n"}},
+         {{}, {{"mclk", 1996}, {"pclk", 1996248000}}, std::nullopt, MHz(), MHz(), MHz()}},
+        {"a clock line cut by the page is no clock, not a wrong one",
+         {{"/proc/cpuinfo", "processor\t: 0\nflags\t\t: " + std::string(4096 - 36, 'f') +
+                                "\ncpu MHz\t\t: 1996.248\n"}},
+         {{}, {}, std::nullopt, MHz(), MHz(), MHz()}},
         {"nothing at all", {}, {{}, {}, std::nullopt, MHz(), MHz(), MHz()}},
     };
     for (const auto& c : cases) {
@@ -201,6 +210,26 @@ TEST(LiveProcessorTest, MadeUpMachines) {
         ASSERT_FALSE(tree.Root().empty());
         for (const auto& [path, bytes] : c.files) tree.Write(path, bytes);
         EXPECT_EQ(ReadBelow(tree.Root()), c.expected);
+    }
+}
+
+// What is not a regular file is a failed read, at once: no clock, no type, no hang.
+TEST(LiveProcessorTest, CPUInfoThatIsNoFile) {
+    struct Case {
+        const char* name;
+        std::string command;  // makes proc/cpuinfo in the tree
+    };
+    const Case cases[] = {
+        {"a FIFO", "mkfifo proc/cpuinfo"},
+        {"a link to a device", "ln -s /dev/zero proc/cpuinfo"},
+        {"a directory", "mkdir proc/cpuinfo"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FileTree tree;
+        tree.Write("/proc/.keep", "");
+        ASSERT_EQ(std::system(("cd " + tree.Root() + " && " + c.command).c_str()), 0);
+        EXPECT_EQ(ReadBelow(tree.Root()), (ProcessorFacts{{}, {}, std::nullopt, MHz(), MHz(), MHz()}));
     }
 }
 

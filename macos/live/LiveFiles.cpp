@@ -15,6 +15,11 @@ std::optional<std::string> LiveFiles::Read(const std::string& path, size_t limit
     return ReadFileBelow(root_, path, limit);
 }
 
+std::optional<std::string> LiveFiles::ReadStart(const std::string& path, size_t limit) const {
+    RecordFileRead(path);
+    return ReadFileStartBelow(root_, path, limit);
+}
+
 std::vector<std::string> LiveFiles::List(const std::string& path) const {
     RecordFileRead(path + "/");
     return ListDirectoryBelow(root_, path);

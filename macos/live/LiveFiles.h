@@ -24,6 +24,8 @@ class LiveFiles {
     bool IsThisMachine() const { return root_ == "/"; }
     // The whole file, or absent when it cannot be read or is larger than the limit.
     std::optional<std::string> Read(const std::string& path, size_t limit = kSmallFileLimit) const;
+    // The first bytes of the file, at most the limit, or absent when it cannot be read.
+    std::optional<std::string> ReadStart(const std::string& path, size_t limit) const;
     // The names in a directory, sorted; empty when it cannot be read.
     std::vector<std::string> List(const std::string& path) const;
     bool Exists(const std::string& path) const;

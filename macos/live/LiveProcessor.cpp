@@ -21,6 +21,10 @@ const std::string kDeviceTreeCPUs = "/proc/device-tree/cpus";
 // A device-tree number is one or two 32-bit cells; a cpu-version is one.
 constexpr size_t kDeviceTreeNumberLimit = 8;
 constexpr size_t kDeviceTypeLimit = 64;
+// /proc/cpuinfo lists the online processors only, so the first online one is its first stanza,
+// and the lines of its clock and version register come within that stanza's first few hundred
+// bytes: one page holds them with room to spare, and the kernel writes no other processor's.
+constexpr size_t kFirstStanzaLimit = 4096;
 
 std::optional<std::vector<unsigned>> OnlineCPUs(const std::optional<std::string>& text) {
     auto online = text ? ParseCPUList(*text) : std::nullopt;
@@ -91,7 +95,10 @@ class ProcessorReports {
     // list is unknown); empty when there is none.
     std::string_view CPUInfo() {
         if (!cpuinfoRead_) {
-            cpuinfo_ = files_.Read("/proc/cpuinfo", kCPUInfoLimit);
+            cpuinfo_ = files_.ReadStart("/proc/cpuinfo", kFirstStanzaLimit);
+            // A line cut at the limit is no line: "cpu MHz : 19" of "cpu MHz : 1996.248".
+            if (cpuinfo_ && cpuinfo_->size() == kFirstStanzaLimit)
+                cpuinfo_->erase(cpuinfo_->rfind('\n') + 1);
             cpuinfoRead_ = true;
         }
         if (!cpuinfo_) return {};
