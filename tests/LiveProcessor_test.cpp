@@ -12,6 +12,7 @@
 #include <map>
 #include <string>
 
+#include "macos/CallLog.h"
 #include "macos/live/LiveFiles.h"
 
 namespace {
@@ -210,6 +211,43 @@ TEST(LiveProcessorTest, MadeUpMachines) {
         ASSERT_FALSE(tree.Root().empty());
         for (const auto& [path, bytes] : c.files) tree.Write(path, bytes);
         EXPECT_EQ(ReadBelow(tree.Root()), c.expected);
+    }
+}
+
+// Each group of facts reads its own files and no others; /proc/cpuinfo is read once for the
+// clocks and the type together.
+TEST(LiveProcessorTest, FilesEachQueryReads) {
+    using Reads = std::vector<std::string>;
+    const std::string cpu = "/sys/devices/system/cpu/";
+    Reads noCpufreq = {cpu + "online"};
+    for (int i = 0; i < 16; ++i)
+        noCpufreq.push_back(cpu + "cpu" + std::to_string(i) + "/cpufreq/cpuinfo_max_freq");
+    noCpufreq.insert(noCpufreq.end(), {"/proc/cpuinfo", "/proc/device-tree/cpus/"});
+    struct Case {
+        const char* name;
+        const char* dump;
+        Facts wanted;
+        Reads expected;
+    };
+    const Case cases[] = {
+        {"counts", "x86_64-dell_e4310", Facts::ProcessorCount, {cpu + "online"}},
+        {"clocks from cpufreq", "x86_64-dell_e4310", Facts::Clocks,
+         {cpu + "online", cpu + "cpu0/cpufreq/cpuinfo_max_freq",
+          cpu + "cpu0/cpufreq/scaling_cur_freq", cpu + "cpu0/cpufreq/cpuinfo_min_freq",
+          "/proc/device-tree/cpus/"}},
+        {"clocks without cpufreq", "ppc64-POWER7", Facts::Clocks, noCpufreq},
+        {"clocks and type", "ppc64-POWER7", Facts::Clocks | Facts::ProcessorType, noCpufreq},
+        {"type", "ppc64-POWER7", Facts::ProcessorType, {cpu + "online", "/proc/cpuinfo"}},
+        {"none of these", "ppc64-POWER7", Facts::FreePages | Facts::Font, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Machine machine;
+        live::CoreCountCache cache;
+        macos::TakeFileReads();
+        live::AddProcessorFacts(machine, c.wanted,
+                                live::LiveFiles(std::string(SITQX_FIXTURES) + "/" + c.dump), cache);
+        EXPECT_EQ(macos::TakeFileReads(), c.expected);
     }
 }
 
