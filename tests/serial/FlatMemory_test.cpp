@@ -85,17 +85,13 @@ macos::Machine EveryFact() {
 TEST_F(FlatMemoryTest, ADescribedMachineAnsweredAMillionTimes) {
     Load(EveryFact());
     long growth = GrowthOver(kDescribedCalls);
-    if (kResidentSizeTells) {
-        EXPECT_LT(growth, 2 << 20) << "bytes the process grew by";
-    }
+    EXPECT_TRUE(!kResidentSizeTells || growth < (2 << 20)) << "the process grew by " << growth << " bytes";
 }
 
 TEST_F(FlatMemoryTest, TheLiveMachineAnsweredAgainAndAgain) {
     LoadLive();
     long growth = GrowthOver(kLiveCalls);
-    if (kResidentSizeTells) {
-        EXPECT_LT(growth, 2 << 20) << "bytes the process grew by";
-    }
+    EXPECT_TRUE(!kResidentSizeTells || growth < (2 << 20)) << "the process grew by " << growth << " bytes";
 }
 
 }  // namespace
