@@ -39,7 +39,10 @@ void PrintTo(const ProcessorFacts& facts, std::ostream* out) {
     for (const auto& [name, value] : facts.gestalt) *out << "'" << name << "'=" << value << " ";
     auto print = [out](const char* name, auto value) {
         *out << name << "=";
-        if (value) *out << *value; else *out << "-";
+        if (value)
+            *out << *value;
+        else
+            *out << "-";
         *out << " ";
     };
     print("mp", facts.mpProcessors);
@@ -88,7 +91,11 @@ TEST(LiveProcessorTest, LscpuDumps) {
         // /proc/cpuinfo says "clock : 3000.000000MHz". "Model: 2.1 (pvr 003f 0201)" is a
         // POWER7, which has no type code.
         {"ppc64-POWER7",
-         {Counts(16, 4), {{"mclk", 3000}, {"pclk", SInt32(3000000000u)}}, 16u, MHz(), MHz(),
+         {Counts(16, 4),
+          {{"mclk", 3000}, {"pclk", SInt32(3000000000u)}},
+          16u,
+          MHz(),
+          MHz(),
           MHz()}},
     };
     for (const auto& c : cases) {
@@ -152,23 +159,36 @@ TEST(LiveProcessorTest, MadeUpMachines) {
           {kG4 + "clock-frequency", Cell(1249999000)},
           {kG4 + "bus-frequency", Cell(166666666)}},
          {Counts(1, 1),
-          {{"mclk", 1250}, {"pclk", 1250000000}, {"bclm", 167}, {"bclk", 166666666},
+          {{"mclk", 1250},
+           {"pclk", 1250000000},
+           {"bclm", 167},
+           {"bclk", 166666666},
            {"cput", 0x113}},
-          1u, MHz(), MHz(), MHz()}},
+          1u,
+          MHz(),
+          MHz(),
+          MHz()}},
         {"a G5 whose cpuinfo has no clock or revision: the device tree's figures",
          {{kCPU + "online", "0-1\n"},
           {kCPU + "cpu0/topology/thread_siblings_list", "0\n"},
           {kCPU + "cpu1/topology/thread_siblings_list", "1\n"},
-          {"/proc/cpuinfo", "processor\t: 0\ncpu\t\t: PPC970MP, altivec supported\n\n"
-                            "processor\t: 1\ncpu\t\t: PPC970MP, altivec supported\n\n"},
+          {"/proc/cpuinfo",
+           "processor\t: 0\ncpu\t\t: PPC970MP, altivec supported\n\n"
+           "processor\t: 1\ncpu\t\t: PPC970MP, altivec supported\n\n"},
           {kG5 + "device_type", std::string("cpu", 4)},
           {kG5 + "clock-frequency", Cell(0) + Cell(2500000000u)},
           {kG5 + "bus-frequency", Cell(1250000000)},
           {kG5 + "cpu-version", Cell(0x00440101)}},
          {Counts(2, 2),
-          {{"mclk", 2500}, {"pclk", SInt32(2500000000u)}, {"bclm", 1250}, {"bclk", 1250000000},
+          {{"mclk", 2500},
+           {"pclk", SInt32(2500000000u)},
+           {"bclm", 1250},
+           {"bclk", 1250000000},
            {"cput", 0x144}},
-          2u, MHz(), MHz(), MHz()}},
+          2u,
+          MHz(),
+          MHz(),
+          MHz()}},
         {"core ids that repeat across clusters, without thread lists",
          {{kCPU + "online", "0-3\n"},
           {kCPU + "cpu0/topology/physical_package_id", "0\n"},
@@ -231,7 +251,9 @@ TEST(LiveProcessorTest, FilesEachQueryReads) {
     };
     const Case cases[] = {
         {"counts", "x86_64-dell_e4310", Facts::ProcessorCount, {cpu + "online"}},
-        {"clocks from cpufreq", "x86_64-dell_e4310", Facts::Clocks,
+        {"clocks from cpufreq",
+         "x86_64-dell_e4310",
+         Facts::Clocks,
          {cpu + "online", cpu + "cpu0/cpufreq/cpuinfo_max_freq",
           cpu + "cpu0/cpufreq/scaling_cur_freq", cpu + "cpu0/cpufreq/cpuinfo_min_freq",
           "/proc/device-tree/cpus/"}},
@@ -267,7 +289,8 @@ TEST(LiveProcessorTest, CPUInfoThatIsNoFile) {
         FileTree tree;
         tree.Write("/proc/.keep", "");
         ASSERT_EQ(std::system(("cd " + tree.Root() + " && " + c.command).c_str()), 0);
-        EXPECT_EQ(ReadBelow(tree.Root()), (ProcessorFacts{{}, {}, std::nullopt, MHz(), MHz(), MHz()}));
+        EXPECT_EQ(ReadBelow(tree.Root()),
+                  (ProcessorFacts{{}, {}, std::nullopt, MHz(), MHz(), MHz()}));
     }
 }
 

@@ -49,7 +49,8 @@ TEST(ProcessorFactsTest, CoresFromThreadLists) {
     };
     const Case cases[] = {
         {"two threads per core, siblings numbered apart",
-         {Threads(0, "0,2\n"), Threads(1, "1,3\n"), Threads(2, "0,2\n"), Threads(3, "1,3\n")}, 2},
+         {Threads(0, "0,2\n"), Threads(1, "1,3\n"), Threads(2, "0,2\n"), Threads(3, "1,3\n")},
+         2},
         {"four threads per core",
          {Threads(0, "0-3\n"), Threads(1, "0-3\n"), Threads(2, "0-3\n"), Threads(3, "0-3\n"),
           Threads(4, "4-7\n"), Threads(5, "4-7\n"), Threads(6, "4-7\n"), Threads(7, "4-7\n")},
@@ -60,14 +61,16 @@ TEST(ProcessorFactsTest, CoresFromThreadLists) {
          4},
         {"one thread per core", {Threads(0, "0\n"), Threads(1, "1\n"), Threads(2, "2\n")}, 3},
         {"an offline sibling listed is not a core of its own",
-         {Threads(0, "0-1\n"), Threads(2, "2-3\n"), Threads(3, "2-3\n")}, 2},
+         {Threads(0, "0-1\n"), Threads(2, "2-3\n"), Threads(3, "2-3\n")},
+         2},
         {"an offline sibling left out of the list",
-         {Threads(0, "0\n"), Threads(2, "2-3\n"), Threads(3, "2-3\n")}, 2},
+         {Threads(0, "0\n"), Threads(2, "2-3\n"), Threads(3, "2-3\n")},
+         2},
         {"siblings that list each other differently are still one core",
-         {Threads(0, "0-1\n"), Threads(1, "1\n")}, 1},
+         {Threads(0, "0-1\n"), Threads(1, "1\n")},
+         1},
         {"a processor without its list", {Threads(0, "0-1\n"), Threads(1, nullptr)}, std::nullopt},
-        {"a list without its own processor", {Threads(0, "1\n"), Threads(1, "1\n")},
-         std::nullopt},
+        {"a list without its own processor", {Threads(0, "1\n"), Threads(1, "1\n")}, std::nullopt},
         {"a malformed list", {Threads(0, "0-\n")}, std::nullopt},
         {"an empty list", {Threads(0, "\n")}, std::nullopt},
         {"no processors", {}, 0},
@@ -81,8 +84,9 @@ TEST(ProcessorFactsTest, CoresFromThreadLists) {
 // A processor's ids, in the order drawer, book, package, die, cluster, core; nullptr: no file.
 CoreTopologyText Ids(std::vector<const char*> ids) {
     CoreTopologyText processor;
-    std::optional<std::string>* files[] = {&processor.drawer, &processor.book, &processor.package,
-                                           &processor.die,    &processor.cluster, &processor.core};
+    std::optional<std::string>* files[] = {&processor.drawer,  &processor.book,
+                                           &processor.package, &processor.die,
+                                           &processor.cluster, &processor.core};
     for (size_t i = 0; i < ids.size() && i < 6; ++i)
         if (ids[i]) *files[i] = std::string(ids[i]) + "\n";
     return processor;
@@ -105,7 +109,8 @@ TEST(ProcessorFactsTest, CoresFromIds) {
           Ids({no, no, "1", no, no, "0"}), Ids({no, no, "1", no, no, "1"})},
          4},
         {"core ids repeat across dies of a package",
-         {Ids({no, no, "0", "0", no, "0"}), Ids({no, no, "0", "1", no, "0"})}, 2},
+         {Ids({no, no, "0", "0", no, "0"}), Ids({no, no, "0", "1", no, "0"})},
+         2},
         {"core ids repeat across clusters",
          {Ids({no, no, "0", "0", "0", "0"}), Ids({no, no, "0", "0", "1", "0"}),
           Ids({no, no, "0", "0", "0", "0"})},
@@ -145,15 +150,39 @@ TEST(ProcessorFactsTest, Clocks) {
         M currentMHz, maximumMHz, minimumMHz;
     };
     const Case cases[] = {
-        {"a 1.5 GHz PowerPC with its low step", 1499999, 750000, 1000000, {1500, 1499999000u},
-         1000, 1500, 750},
+        {"a 1.5 GHz PowerPC with its low step",
+         1499999,
+         750000,
+         1000000,
+         {1500, 1499999000u},
+         1000,
+         1500,
+         750},
         {"3.5 GHz still fits hertz", 3500000, 800000, U(), {3500, 3500000000u}, M(), 3500, 800},
-        {"4.29 GHz does not fit hertz", 4294968, 400000, 4294968, {4295, std::nullopt}, 4295,
-         4295, 400},
+        {"4.29 GHz does not fit hertz",
+         4294968,
+         400000,
+         4294968,
+         {4295, std::nullopt},
+         4295,
+         4295,
+         400},
         {"the largest hertz", 4294967, U(), U(), {4295, 4294967000u}, M(), 4295, M()},
-        {"megahertz beyond the processor services' range", 40000000, U(), 32767499,
-         {40000, std::nullopt}, 32767, M(), M()},
-        {"below half a megahertz: hertz only", 400, 400, 400, {std::nullopt, 400000u}, M(), M(),
+        {"megahertz beyond the processor services' range",
+         40000000,
+         U(),
+         32767499,
+         {40000, std::nullopt},
+         32767,
+         M(),
+         M()},
+        {"below half a megahertz: hertz only",
+         400,
+         400,
+         400,
+         {std::nullopt, 400000u},
+         M(),
+         M(),
          M()},
         {"no cpufreq", U(), U(), U(), {}, M(), M(), M()},
     };
@@ -212,7 +241,9 @@ const char* kX86 =
 // models and figures are typical of the machines, not a capture of one.
 std::string PowerMac(const std::string& cpu) {
     return "processor\t: 0\n"
-           "cpu\t\t: " + cpu + "\n"
+           "cpu\t\t: " +
+           cpu +
+           "\n"
            "clock\t\t: 1499.999994MHz\n"
            "revision\t: 1.2 (pvr 8003 0102)\n"
            "bogomips\t: 73.72\n"
@@ -269,11 +300,11 @@ TEST(ProcessorFactsTest, CPUInfoOfOneProcessor) {
          PVR()},
         {"a clock in another unit", "processor\t: 0\nclock\t\t: 1.2GHz\n", 0u, Hz(), PVR()},
         {"a clock without its unit", "processor\t: 0\nclock\t\t: 400\n", 0u, Hz(), PVR()},
-        {"digits below a hertz dropped", "processor\t: 0\ncpu MHz\t\t: 1.0000009\n", 0u,
-         1000000u, PVR()},
+        {"digits below a hertz dropped", "processor\t: 0\ncpu MHz\t\t: 1.0000009\n", 0u, 1000000u,
+         PVR()},
         {"cpu MHz not a number", "processor\t: 0\ncpu MHz\t\t: 2.4e3\n", 0u, Hz(), PVR()},
-        {"cpu MHz with nothing after the point", "processor\t: 0\ncpu MHz\t\t: 2400.\n", 0u,
-         Hz(), PVR()},
+        {"cpu MHz with nothing after the point", "processor\t: 0\ncpu MHz\t\t: 2400.\n", 0u, Hz(),
+         PVR()},
         {"cpu MHz of 0", "processor\t: 0\ncpu MHz\t\t: 0.000\n", 0u, Hz(), PVR()},
         {"a corrupt, huge figure", "processor\t: 0\ncpu MHz\t\t: 99999999999999\n", 0u, Hz(),
          PVR()},
@@ -281,8 +312,8 @@ TEST(ProcessorFactsTest, CPUInfoOfOneProcessor) {
         {"a pvr of one half", "processor\t: 0\nrevision\t: 2.1 (pvr 003f)\n", 0u, Hz(), PVR()},
         {"a pvr half too long", "processor\t: 0\nrevision\t: 2.1 (pvr 1003f 0201)\n", 0u, Hz(),
          PVR()},
-        {"a pvr not in hexadecimal", "processor\t: 0\nrevision\t: 2.1 (pvr 00zz 0201)\n", 0u,
-         Hz(), PVR()},
+        {"a pvr not in hexadecimal", "processor\t: 0\nrevision\t: 2.1 (pvr 00zz 0201)\n", 0u, Hz(),
+         PVR()},
         {"a pvr left open", "processor\t: 0\nrevision\t: 2.1 (pvr 003f 0201\n", 0u, Hz(), PVR()},
         {"empty", "", 0u, Hz(), PVR()},
     };
@@ -302,8 +333,7 @@ TEST(ProcessorFactsTest, DeviceTreeNumbers) {
     };
     const Case cases[] = {
         {"one cell: 266 MHz", std::string("\x0F\xDA\xD6\x80", 4), 266000000u},
-        {"one cell with its top bit set: 2.5 GHz", std::string("\x95\x02\xF9\x00", 4),
-         2500000000u},
+        {"one cell with its top bit set: 2.5 GHz", std::string("\x95\x02\xF9\x00", 4), 2500000000u},
         {"two cells", std::string("\x00\x00\x00\x01\x2A\x05\xF2\x00", 8), 5000000000u},
         {"a zero cell", std::string(4, '\0'), 0u},
         {"three bytes", std::string("\x0F\xDA\xD6", 3), std::nullopt},

@@ -57,8 +57,8 @@ Fontconfig::Fontconfig(const std::string& library) {
         return;
     }
     auto* calls = new Calls{};
-    bool bound = Bind(handle, "FcInitLoadConfigAndFonts", calls->FcInitLoadConfigAndFonts,
-                      library, error_) &&
+    bool bound = Bind(handle, "FcInitLoadConfigAndFonts", calls->FcInitLoadConfigAndFonts, library,
+                      error_) &&
                  Bind(handle, "FcNameParse", calls->FcNameParse, library, error_) &&
                  Bind(handle, "FcConfigSubstitute", calls->FcConfigSubstitute, library, error_) &&
                  Bind(handle, "FcDefaultSubstitute", calls->FcDefaultSubstitute, library, error_) &&

@@ -146,8 +146,8 @@ ClockFacts Clocks(const LiveFiles& files, const std::optional<std::vector<unsign
         if (!maximum) continue;
         auto current = Kilohertz(files, cpufreq + "scaling_cur_freq");
         if (!current) current = Kilohertz(files, cpufreq + "cpuinfo_cur_freq");
-        clocks = ClocksFromKilohertz(maximum, Kilohertz(files, cpufreq + "cpuinfo_min_freq"),
-                                     current);
+        clocks =
+            ClocksFromKilohertz(maximum, Kilohertz(files, cpufreq + "cpuinfo_min_freq"), current);
         scaled = true;
         break;
     }

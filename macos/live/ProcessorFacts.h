@@ -60,9 +60,8 @@ struct ClockFacts {
     std::optional<SInt16> maximumMHz;  // MaximumProcessorSpeed
     std::optional<SInt16> minimumMHz;  // MinimumProcessorSpeed
     bool operator==(const ClockFacts& other) const {
-        return processor == other.processor && bus == other.bus &&
-               currentMHz == other.currentMHz && maximumMHz == other.maximumMHz &&
-               minimumMHz == other.minimumMHz;
+        return processor == other.processor && bus == other.bus && currentMHz == other.currentMHz &&
+               maximumMHz == other.maximumMHz && minimumMHz == other.minimumMHz;
     }
 };
 // The processor's clocks from its cpufreq frequencies in kHz: the selectors from the highest.

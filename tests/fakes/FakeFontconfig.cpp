@@ -27,9 +27,7 @@ extern "C" {
 
 void FakeFontconfigBehave(int how) { behaviour = how; }
 // Configurations and patterns made and not yet destroyed.
-int FakeFontconfigLive() {
-    return liveConfigs + livePatterns;
-}
+int FakeFontconfigLive() { return liveConfigs + livePatterns; }
 
 FcConfig* FcInitLoadConfigAndFonts() {
     if (behaviour == kNoConfiguration) return nullptr;
@@ -44,20 +42,16 @@ FcPattern* FcNameParse(const unsigned char* name) {
     return pattern;
 }
 
-int FcConfigSubstitute(FcConfig* config, FcPattern* pattern,
-                                                              int kind) {
+int FcConfigSubstitute(FcConfig* config, FcPattern* pattern, int kind) {
     if (!config || !pattern) return 0;
     pattern->configured = kind == 0;  // FcMatchPattern
     return 1;
 }
 
-void FcDefaultSubstitute(FcPattern* pattern) {
-    pattern->defaulted = pattern->configured;
-}
+void FcDefaultSubstitute(FcPattern* pattern) { pattern->defaulted = pattern->configured; }
 
 #ifndef FAKE_FONTCONFIG_WITHOUT_MATCH
-FcPattern* FcFontMatch(FcConfig* config, FcPattern* pattern,
-                                                              int* result) {
+FcPattern* FcFontMatch(FcConfig* config, FcPattern* pattern, int* result) {
     if (!config || behaviour == kNoMatch || pattern->name != "sans-serif" || !pattern->defaulted) {
         *result = 1;  // FcResultNoMatch
         return nullptr;
@@ -66,16 +60,14 @@ FcPattern* FcFontMatch(FcConfig* config, FcPattern* pattern,
     ++livePatterns;
     auto* match = new FcPattern;
     match->isMatch = true;
-    if (behaviour != kNoFamily) match->family = behaviour == kEmptyFamily ? "" : "Fake Sans \xC3\xA9";
+    if (behaviour != kNoFamily)
+        match->family = behaviour == kEmptyFamily ? "" : "Fake Sans \xC3\xA9";
     return match;
 }
 #endif
 
-int FcPatternGetString(const FcPattern* pattern,
-                                                              const char* object, int n,
-                                                              unsigned char** text) {
-    if (!pattern->isMatch || std::strcmp(object, "family") != 0 || n != 0 ||
-        behaviour == kNoFamily)
+int FcPatternGetString(const FcPattern* pattern, const char* object, int n, unsigned char** text) {
+    if (!pattern->isMatch || std::strcmp(object, "family") != 0 || n != 0 || behaviour == kNoFamily)
         return 1;  // FcResultNoMatch
     *text = reinterpret_cast<unsigned char*>(const_cast<char*>(pattern->family.c_str()));
     return 0;

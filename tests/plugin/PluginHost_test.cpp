@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 
 #include "macos/live/LiveFonts.h"
@@ -228,6 +229,33 @@ TEST(PluginHostTest, SystemFontIsWhatFcMatchNames) {
     ASSERT_TRUE(value.is_object()) << value.dump();
     EXPECT_EQ(value["text"], macos::live::MacRomanFontName(family));
     EXPECT_EQ(value["encoding"], 0);
+}
+
+// What a separate tool says of this machine's processors: its online ones, and their distinct
+// cores (lscpu numbers each core once, whatever ids the kernel gives).
+std::optional<int> LscpuCount(const char* column) {
+    std::string command =
+        std::string("lscpu -p=") + column + " 2>/dev/null | grep -v '^#' | sort -u | wc -l";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return std::nullopt;
+    char buffer[64] = {};
+    size_t got = std::fread(buffer, 1, sizeof buffer - 1, pipe);
+    int status = pclose(pipe);
+    int count = got ? std::atoi(buffer) : 0;
+    if (status != 0 || count <= 0) return std::nullopt;
+    return count;
+}
+
+TEST(PluginHostTest, ThisMachinesCountsAgreeWithLscpu) {
+    auto processors = LscpuCount("CPU");
+    auto cores = LscpuCount("CORE");
+    if (!processors || !cores) GTEST_SKIP() << "lscpu is not installed";
+    Outcome run = PluginHost("--json ProcessorCount 'ProcessorCount(1)' 'ProcessorCount(2)'");
+    ASSERT_EQ(run.status, 0);
+    auto json = nlohmann::json::parse(run.output);
+    EXPECT_EQ(json["calls"][0]["value"], *processors);
+    EXPECT_EQ(json["calls"][1]["value"], *cores) << "mode 1: the physical count";
+    EXPECT_EQ(json["calls"][2]["value"], *processors) << "mode 2: the logical count";
 }
 
 }  // namespace
