@@ -218,6 +218,7 @@ TEST(ProcessorFactsTest, SelectorsFromOneFigure) {
         {"below half a megahertz: hertz only", 499999u, MHz(), 499999u},
         {"beyond any megahertz answer", uint64_t(1) << 62, MHz(), Hz()},
         {"no figure", H(), MHz(), Hz()},
+        {"0 is no clock", 0u, MHz(), Hz()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -170,7 +170,8 @@ std::optional<uint64_t> ParseKilohertz(std::string_view text) {
 
 ClockSelectors ClockFromHertz(std::optional<uint64_t> hertz) {
     ClockSelectors clock;
-    if (!hertz) return clock;
+    // A clock of 0 (a device tree's placeholder) is no clock.
+    if (!hertz || *hertz == 0) return clock;
     uint64_t megahertz = *hertz / 1000000 + (*hertz % 1000000 >= 500000 ? 1 : 0);
     if (megahertz > 0 && megahertz <= uint64_t(std::numeric_limits<SInt32>::max()))
         clock.megahertz = SInt32(megahertz);

@@ -41,7 +41,7 @@ std::optional<uint64_t> ParseKilohertz(std::string_view text);
 
 // A clock as the Gestalt selectors give it, both from the one figure: megahertz to the nearest
 // ("mclk", "bclm") and hertz exactly ("pclk", "bclk"), each absent when it does not fit (below
-// half a megahertz is no megahertz figure).
+// half a megahertz is no megahertz figure); both absent for no figure or 0.
 struct ClockSelectors {
     std::optional<SInt32> megahertz;
     std::optional<UInt32> hertz;
