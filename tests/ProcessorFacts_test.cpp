@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <string>
+
 namespace {
 using namespace macos::live;
 using CPUs = std::vector<unsigned>;
@@ -19,6 +22,8 @@ TEST(ProcessorFactsTest, CPULists) {
         {"one processor", "0\n", CPUs{0}},
         {"ranges and singles, one offline", "0-2,4,6-7\n", CPUs{0, 1, 2, 4, 6, 7}},
         {"overlaps counted once, in order", "4,0-5,2\n", CPUs{0, 1, 2, 3, 4, 5}},
+        {"ranges overlapping and nested", "6-9,0-2,1-7,8\n", CPUs{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}},
+        {"the highest number allowed", "65535\n", CPUs{65535}},
         {"none online", "\n", CPUs{}},
         {"a reversed range", "3-1\n", std::nullopt},
         {"a trailing comma", "0-3,\n", std::nullopt},
@@ -32,6 +37,22 @@ TEST(ProcessorFactsTest, CPULists) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(ParseCPUList(c.text), c.expected);
     }
+}
+
+TEST(ProcessorFactsTest, CPUListRepeatingTheLargestRangeIsReadAtOnce) {
+    // 8192 times every processor number the kernel allows: a hostile file of 64 KiB. Read one
+    // processor at a time it takes some 10 s even in an optimised build; read by ranges, well
+    // under a millisecond, so the bound holds on the emulated and sanitizer builds too.
+    std::string text = "0-65535";
+    for (int i = 1; i < 8192; ++i) text += ",0-65535";
+    auto started = std::chrono::steady_clock::now();
+    auto cpus = ParseCPUList(text);
+    auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - started);
+    ASSERT_TRUE(cpus);
+    EXPECT_EQ(cpus->size(), 65536u);
+    EXPECT_EQ(cpus->back(), 65535u);
+    EXPECT_LT(took.count(), 2000) << "milliseconds";
 }
 
 CoreTopologyText Threads(unsigned cpu, const char* list) {

@@ -1,8 +1,8 @@
 // Installed memory is what the kernel reports as online memory blocks; where it has no block
 // list, the total it manages stands in. A size that does not fit a 32-bit Gestalt answer, or
 // that overflows on the way, is a failed query, never a wrapped value. On this machine the totals
-// come from sysinfo(2), which costs far less than reading /proc/meminfo; below another root, from
-// its /proc/meminfo.
+// come from sysinfo(2), which costs far less than reading /proc/meminfo; below another root (and
+// in a 32-bit process), from /proc/meminfo.
 #include "macos/live/LiveMemory.h"
 
 #include <sys/sysinfo.h>
@@ -26,9 +26,14 @@ std::optional<uint64_t> Scaled(unsigned long count, unsigned int unit) {
     return bytes;
 }
 
+// A kernel scales sysinfo's counters to fit a 32-bit unsigned long, but an emulator of a 32-bit
+// system may hand over a 64-bit kernel's counters cut to 32 bits; where the counters are 32 bits
+// wide, /proc/meminfo is the one source that cannot wrap.
+constexpr bool kCountersAreWide = sizeof(unsigned long) >= 8;
+
 Totals ReadTotals(const LiveFiles& files) {
     Totals totals;
-    if (files.IsThisMachine()) {
+    if (files.IsThisMachine() && kCountersAreWide) {
         struct sysinfo info {};
         if (sysinfo(&info) != 0) return totals;
         totals.total = Scaled(info.totalram, info.mem_unit);

@@ -106,7 +106,7 @@ struct CoreSets {
 
 std::optional<std::vector<unsigned>> ParseCPUList(std::string_view text) {
     text = TrimSpace(text);
-    std::set<unsigned> cpus;
+    std::vector<std::pair<unsigned, unsigned>> ranges;
     while (!text.empty()) {
         size_t comma = text.find(',');
         std::string_view range = text.substr(0, comma);
@@ -119,9 +119,17 @@ std::optional<std::vector<unsigned>> ParseCPUList(std::string_view text) {
         // Far more processors than any kernel supports: a corrupt list, not a machine.
         constexpr unsigned kMostCPUs = 1u << 16;
         if (!first || !last || *first > *last || *last >= kMostCPUs) return std::nullopt;
-        for (unsigned cpu = *first; cpu <= *last; ++cpu) cpus.insert(cpu);
+        ranges.emplace_back(*first, *last);
     }
-    return std::vector<unsigned>(cpus.begin(), cpus.end());
+    // The ranges in order, each processor written once: the work grows with the text and the
+    // processors named, not with how often a hostile list repeats a large range.
+    std::sort(ranges.begin(), ranges.end());
+    std::vector<unsigned> cpus;
+    for (const auto& [first, last] : ranges)
+        for (unsigned cpu = cpus.empty() ? first : std::max(first, cpus.back() + 1); cpu <= last;
+             ++cpu)
+            cpus.push_back(cpu);
+    return cpus;
 }
 
 std::optional<uint32_t> CoresByThreads(const std::vector<CoreTopologyText>& processors) {

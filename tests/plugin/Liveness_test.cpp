@@ -135,14 +135,17 @@ TEST_F(LivenessTest, TheFirstQueriesOfTheLiveMachineOpenOnlyWhatTheyNeed) {
         std::vector<std::string> opened;  // exactly, or the prefixes every opened path has one of
         bool prefixOnly;
     };
+    // The kernel's counters where they are 64 bits wide: no file at all.
+    const std::vector<std::string> counters =
+        sizeof(unsigned long) >= 8 ? std::vector<std::string>{} : std::vector<std::string>{"/proc/meminfo"};
     const Case cases[] = {
-        {"AvailableRAM", {}, false},  // the kernel's counters: no file at all
-        {"LogicalRAM", {}, false},
+        {"AvailableRAM", counters, false},
+        {"LogicalRAM", counters, false},
         {"HostName", {}, false},
         {"UserName", {}, false},
         {"ProcessorCount", {"/sys/devices/system/cpu/online"}, false},
-        {"PhysicalRAM", {"/sys/devices/system/memory/"}, true},
-        {"PhysicalRAM", {}, false},  // kept while the total is the same
+        {"PhysicalRAM", {"/sys/devices/system/memory/", "/proc/meminfo"}, true},
+        {"PhysicalRAM", counters, false},  // kept while the total is the same
         {"MacUUID", {"/sys/class/dmi/id/", "/proc/device-tree/"}, true},  // the platform entry
     };
     for (const auto& c : cases) {

@@ -12,6 +12,7 @@
 #include "macos/CallLog.h"
 #include "tests/support/PluginFixture.h"
 #include "tests/support/Registries.h"
+#include "tests/support/Rounds.h"
 
 namespace {
 
@@ -20,11 +21,9 @@ constexpr bool kResidentSizeTells = false;
 #else
 constexpr bool kResidentSizeTells = true;
 #endif
-#ifdef SITQX_REDUCED_ROUNDS
-constexpr size_t kDescribedCalls = 50000, kLiveCalls = 2000;
-#else
-constexpr size_t kDescribedCalls = 1000000, kLiveCalls = 20000;
-#endif
+// A twentieth on the slow legs (see Rounds.h).
+constexpr size_t kDescribedCalls = testing_support::Rounds(8) == 8 ? 1000000 : 50000;
+constexpr size_t kLiveCalls = testing_support::Rounds(8) == 8 ? 20000 : 1000;
 
 size_t ResidentBytes() {
     std::ifstream statm("/proc/self/statm");
