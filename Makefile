@@ -2,10 +2,14 @@
 # `make test` builds and runs every test on every leg: native, sanitizers, 32-bit big-endian
 # PowerPC under qemu, and ThreadSanitizer. Missing packages are installed first (see tools/ensure-packages).
 # `make bench` runs the benchmarks and `make fuzz` the fuzzers; neither is part of `make test`.
+# `make install` (PREFIX, default /usr/local, and DESTDIR honoured) installs the native build;
+# `make package` makes the Debian package in build/native, and `make test-package` tests it.
 JOBS ?= $(shell nproc)
 CTEST = ctest --output-on-failure -j $(JOBS)
 
-.PHONY: all run test test-native test-sanitize test-ppc test-tsan bench fuzz clean
+PREFIX ?= /usr/local
+
+.PHONY: all run install package test test-native test-sanitize test-ppc test-tsan test-package bench fuzz clean
 
 all: build/native/Makefile
 	cmake --build build/native -j $(JOBS)
@@ -39,11 +43,25 @@ build/bench/Makefile:
 run: all
 	build/native/plugin-host
 
-test: test-native test-sanitize test-ppc test-tsan
+install: all
+	DESTDIR="$(DESTDIR)" cmake --install build/native --prefix "$(PREFIX)"
 
+package: all
+	tools/ensure-packages package
+	cd build/native && cpack -G DEB
+
+test: test-native test-sanitize test-ppc test-tsan test-package
+
+# The package's tests make and unpack a package of their own (with CPack and lintian, which the
+# package leg installs), so they run in their own leg.
 test-native: build/native/Makefile
 	cmake --build build/native -j $(JOBS)
-	cd build/native && $(CTEST)
+	cd build/native && $(CTEST) -LE package
+
+test-package: build/native/Makefile
+	tools/ensure-packages package
+	cmake --build build/native -j $(JOBS)
+	cd build/native && $(CTEST) -L package
 
 test-sanitize: build/sanitize/Makefile
 	cmake --build build/sanitize -j $(JOBS)

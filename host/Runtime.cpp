@@ -237,7 +237,7 @@ void SetMissing(const std::string& service, bool missing) {
 int32_t HostInterfaceVersion() {
     std::lock_guard<std::mutex> hold(gLock);
     double version = gSettings.version.value_or(0.0);
-    if (version >= 2013.03) return 12;
+    if (version >= 2013.03) return kNewestInterfaceVersion;
     if (version >= 2013.0) return 11;
     if (version >= 2012.0) return 10;
     return 9;

@@ -29,7 +29,9 @@ void Reset(const Settings& settings);
 // Makes a service missing or present again from the next lookup on.
 void SetMissing(const std::string& service, bool missing);
 
-// The interface version this host reads records in, from its version as it reports it.
+// The interface version this host reads records in, from its version as it reports it; the newest
+// one it offers is the one of hosts from 2013.03 on.
+constexpr int32_t kNewestInterfaceVersion = 12;
 int32_t HostInterfaceVersion();
 
 // The first-stage resolver, the one handed to a plugin's REALPluginMain.

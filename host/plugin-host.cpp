@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "host/Encodings.h"
+#include "host/Options.h"
 #include "host/PluginLoader.h"
+#include "host/PluginLocation.h"
 #include "host/Registry.h"
 #include "host/Runtime.h"
 #include "host/Watch.h"
@@ -16,12 +18,6 @@
 #include "macos/Machine.h"
 
 namespace {
-
-const char* kUsage =
-    "usage: plugin-host [--plugin PATH] [--host-version V|none] [--sysroot DIR] [--json]\n"
-    "                   [--every SECONDS [--count N]] [--trace] [CALL...]\n"
-    "  CALL  a method call such as PhysicalRAM or 'ProcessorCount(2)'; without calls, every\n"
-    "        method of the module is evaluated\n";
 
 // --trace: every service call of both layers, as it is made, on standard error.
 void TraceHost(const std::string& line) { std::fprintf(stderr, "host: %s\n", line.c_str()); }
@@ -48,6 +44,7 @@ nlohmann::json ValueJson(const host::Value& value) {
             }
             auto text = host::Convert(s.bytes, s.encoding, host::kUTF8);
             return {{"text", text ? nlohmann::json(*text) : nlohmann::json(nullptr)},
+                    {"exact", text.has_value()},
                     {"encoding", s.encoding},
                     {"hex", hex}};
         }
@@ -58,40 +55,39 @@ nlohmann::json ValueJson(const host::Value& value) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string pluginPath = SITQX_DEFAULT_PLUGIN;
+    std::string pluginPath;
     host::Settings settings;
     bool json = false, trace = false;
     std::optional<std::string> sysroot;
     std::optional<host::WatchTimes> watch;
-    std::vector<std::string> calls;
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        if (arg == "--help" || arg == "-h") {
-            std::fputs(kUsage, stdout);
+    host::CommandLine commandLine;
+    std::string error;
+    if (!host::ParseCommandLine(argc, argv, commandLine, error)) return Misuse(error);
+    const std::vector<std::string>& calls = commandLine.calls;
+    // A well-formed command line is read in order; --help and --version end it where they stand.
+    for (const auto& [option, value] : commandLine.options) {
+        std::string arg = option->name;
+        if (arg == "--help" || arg == "--version") {
+            std::fputs((arg == "--help" ? host::HelpText() : host::VersionText()).c_str(), stdout);
             return 0;
         } else if (arg == "--json") {
             json = true;
         } else if (arg == "--trace") {
             trace = true;
-        } else if (arg == "--every" || arg == "--count" || arg == "--sysroot") {
-            if (i + 1 == argc) return Misuse(arg + " needs a value");
-            std::string value = argv[++i];
-            if (arg == "--sysroot") {
-                auto root = host::AbsoluteDirectory(value);
-                if (!root) return Misuse("--sysroot " + value + " is not a directory");
-                sysroot = *root;
-                continue;
-            }
+        } else if (arg == "--sysroot") {
+            auto root = host::AbsoluteDirectory(value);
+            if (!root) return Misuse("--sysroot " + value + " is not a directory");
+            sysroot = *root;
+        } else if (arg == "--every" || arg == "--count") {
             if (!watch) watch = host::WatchTimes{};
             std::string problem = arg == "--every" ? host::ParseInterval(value, *watch)
                                                    : host::ParseRounds(value, *watch);
             if (!problem.empty()) return Misuse(arg + " " + problem);
-        } else if (arg == "--plugin" || arg == "--host-version") {
-            if (i + 1 == argc) return Misuse(arg + " needs a value");
-            std::string value = argv[++i];
-            if (arg == "--plugin") {
-                pluginPath = value;
-            } else if (value == "none") {
+        } else if (arg == "--plugin") {
+            // A bare name is a file in the working directory, not one for dlopen to search for.
+            pluginPath = value.find('/') == std::string::npos ? "./" + value : value;
+        } else if (arg == "--host-version") {
+            if (value == "none") {
                 settings.version.reset();
             } else {
                 char* end = nullptr;
@@ -100,11 +96,14 @@ int main(int argc, char** argv) {
                     return Misuse("--host-version takes a number or none, not " + value);
                 settings.version = version;
             }
-        } else if (arg.rfind("--", 0) == 0) {
-            return Misuse("unknown option " + arg + " (see --help)");
         } else {
-            calls.push_back(arg);
+            return Misuse(arg + " is not available in this build of plugin-host");
         }
+    }
+    if (pluginPath.empty()) pluginPath = host::DefaultPlugin(error);
+    if (pluginPath.empty()) {
+        std::fprintf(stderr, "plugin-host: %s\n", error.c_str());
+        return 1;
     }
 
     if (watch && !watch->interval) return Misuse("--count needs --every");
@@ -117,7 +116,6 @@ int main(int argc, char** argv) {
         macos::SetCallSink(&TraceSystem);
         macos::SetCallLog(true);
     }
-    std::string error;
     auto plugin = host::LoadPlugin(pluginPath, false, error);
     if (!plugin) {
         std::fprintf(stderr, "plugin-host: %s\n", error.c_str());

@@ -69,7 +69,7 @@ TEST(PluginHostTest, SingleCalls) {
     ASSERT_EQ(run.status, 0);
     auto calls = nlohmann::json::parse(run.output)["calls"];
     ASSERT_EQ(calls.size(), 3u);
-    EXPECT_EQ(calls[0]["value"], (nlohmann::json{{"text", "Mac OS X"}, {"encoding", 0x0600}, {"hex", "4d6163204f532058"}}));
+    EXPECT_EQ(calls[0]["value"], (nlohmann::json{{"text", "Mac OS X"}, {"exact", true}, {"encoding", 0x0600}, {"hex", "4d6163204f532058"}}));
     EXPECT_GE(calls[1]["value"].get<int>(), 0);
     EXPECT_TRUE(calls[2]["value"].is_null());
 }

@@ -1,0 +1,47 @@
+// The command-line host's options and exit statuses: one table each, which the parser, its error
+// messages, --help and --version read, so what the program accepts and what it says it accepts
+// cannot drift apart. The manual page lists the same rows in the same order.
+#pragma once
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace host {
+
+struct Option {
+    const char* name;      // "--plugin"
+    const char* argument;  // what follows it, as --help names it ("PATH"); nullptr for a switch
+    const char* text;      // one line for --help
+};
+
+struct ExitStatus {
+    int status;
+    const char* text;
+};
+
+// Every option, in the order of --help and the manual.
+const std::vector<Option>& Options();
+// Every exit status, in increasing order.
+const std::vector<ExitStatus>& ExitStatuses();
+
+struct CommandLine {
+    // The options in the order given, each with its argument (empty for a switch).
+    std::vector<std::pair<const Option*, std::string>> options;
+    // The other arguments: the method calls to evaluate.
+    std::vector<std::string> calls;
+};
+
+// Reads argv[1..argc-1]. Any argument that starts with "-" is an option (no method name does);
+// an option given twice appears twice, and the caller decides what that means. On misuse (an
+// unknown option, an option without its argument) gives false with error set to one line that
+// names the option, without the program's name.
+bool ParseCommandLine(int argc, const char* const* argv, CommandLine& commandLine,
+                      std::string& error);
+
+// What --help prints: the usage line, every option and every exit status, one line each.
+std::string HelpText();
+// What --version prints: the program's version, then the highest plugin interface version this
+// host offers.
+std::string VersionText();
+
+}  // namespace host

@@ -1,0 +1,220 @@
+// What `make install` lays out, seen as a user sees it: the install rules run into a folder of the
+// test's own (DESTDIR), and the installed files are checked for their layout, their run paths, any
+// trace of the build's folders, and that the installed program loads the installed plugin, also
+// after the tree is moved or reached through a link.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/Commands.h"
+
+namespace {
+
+using testing_support::CommandResult;
+using testing_support::Quoted;
+using testing_support::RunCommand;
+
+const std::string kPrefix = "/usr/local";
+
+class InstallTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        destination_ = testing_support::MakeTemporaryFolder();
+        ASSERT_FALSE(destination_.empty());
+        install_ = RunCommand("DESTDIR=" + Quoted(destination_) + " " + SITQX_CMAKE +
+                                  " --install " + Quoted(SITQX_BINARY_DIR) + " --prefix " + kPrefix,
+                              true);
+    }
+    static void TearDownTestSuite() { testing_support::RemoveTree(destination_); }
+    void SetUp() override { ASSERT_EQ(install_.status, 0) << install_.output; }
+
+    static std::string Installed(const std::string& path) {
+        return destination_ + kPrefix + "/" + path;
+    }
+    // Every file below the prefix (links included), relative to it, sorted.
+    static std::vector<std::string> Files(const std::string& root) {
+        CommandResult run = RunCommand("cd " + Quoted(root) + " && find . ! -type d | sort");
+        std::vector<std::string> files;
+        std::istringstream lines(run.output);
+        for (std::string line; std::getline(lines, line);)
+            files.push_back(line.rfind("./", 0) == 0 ? line.substr(2) : line);
+        return files;
+    }
+    // The program's --json report, run as the user runs it.
+    static CommandResult Report(const std::string& program) {
+        return RunCommand(std::string(SITQX_EMULATOR) + " " + Quoted(program) + " --json", true);
+    }
+
+    static inline std::string destination_;
+    static inline CommandResult install_;
+};
+
+TEST_F(InstallTest, LaysOutTheProgramThePluginAndTheManualAndNothingElse) {
+    const std::vector<std::string> expected = {
+        "bin/plugin-host",
+        "lib/systeminformationtqx/SystemInformationTQX.so",
+        "lib/systeminformationtqx/libmacos.so",
+        "share/doc/systeminformationtqx/README.md",
+        "share/doc/systeminformationtqx/changelog",
+        "share/doc/systeminformationtqx/copyright",
+        "share/doc/systeminformationtqx/plugin-host.schema.json",
+        "share/man/man1/plugin-host.1",
+    };
+    EXPECT_EQ(Files(destination_ + kPrefix), expected);
+    EXPECT_EQ(Files(destination_), [&] {
+        std::vector<std::string> below;
+        for (const auto& file : expected) below.push_back(kPrefix.substr(1) + "/" + file);
+        return below;
+    }());
+}
+
+// Each file finds the libraries of ours it needs from where it lies, and only there: a run path
+// relative to its own folder ($ORIGIN) that leads to them, and no DT_RPATH, which would override
+// LD_LIBRARY_PATH. The program's run path leads to the plugin's folder whether or not it links the
+// Mac OS layer itself.
+TEST_F(InstallTest, RunPathsLeadFromEachFileToItsLibraries) {
+    struct Case {
+        const char* file;
+        const char* runpath;             // "" for none
+        std::vector<std::string> needs;  // libraries of ours it needs at least
+    };
+    const Case cases[] = {
+        {"bin/plugin-host", "$ORIGIN/../lib/systeminformationtqx", {}},
+        {"lib/systeminformationtqx/SystemInformationTQX.so", "$ORIGIN", {"libmacos.so"}},
+        {"lib/systeminformationtqx/libmacos.so", "", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        CommandResult run = RunCommand("readelf -d " + Quoted(Installed(c.file)), true);
+        ASSERT_EQ(run.status, 0) << run.output;
+        std::smatch match;
+        std::string runpath;
+        if (std::regex_search(run.output, match,
+                              std::regex("\\(RUNPATH\\) +Library runpath: \\[(.*)\\]")))
+            runpath = match[1];
+        EXPECT_EQ(runpath, c.runpath);
+        EXPECT_EQ(run.output.find("(RPATH)"), std::string::npos) << run.output;
+
+        std::string folder = Installed(c.file);
+        folder.erase(folder.rfind('/'));
+        std::string searched = runpath;
+        if (searched.rfind("$ORIGIN", 0) == 0) searched.replace(0, 7, folder);
+        std::vector<std::string> ours;
+        std::string output = run.output;
+        for (std::regex needed("\\(NEEDED\\) +Shared library: \\[(libmacos[^\\]]*)\\]");
+             std::regex_search(output, match, needed); output = match.suffix()) {
+            ours.push_back(match[1]);
+            EXPECT_EQ(RunCommand("test -f " + Quoted(searched + "/" + ours.back())).status, 0)
+                << ours.back() << " is not in " << searched;
+        }
+        for (const auto& library : c.needs)
+            EXPECT_NE(std::find(ours.begin(), ours.end(), library), ours.end()) << library;
+    }
+}
+
+// The sanitizers record the name of each instrumented source file as given to the compiler, which
+// the prefix map does not reach; a sanitizer build is never what is shipped, so there a line that
+// is exactly the name of a source file is let pass. Any other mention of the source tree or of the
+// build folder, such as a run path or a default plugin path, is a fault on every build.
+TEST_F(InstallTest, NoInstalledFileNamesAFolderOfTheBuild) {
+    const std::string source = SITQX_SOURCE_DIR "/", build = SITQX_BINARY_DIR "/";
+    const std::regex sourceFile(
+        std::regex_replace(source, std::regex("[.+*?^$()\\[\\]{}|\\\\]"), "\\$&") +
+        "[A-Za-z0-9_/.-]+\\.(cpp|h)");
+    for (const auto& file : Files(destination_ + kPrefix)) {
+        SCOPED_TRACE(file);
+        CommandResult run = RunCommand("strings -a " + Quoted(Installed(file)));
+        ASSERT_EQ(run.status, 0);
+        ASSERT_FALSE(run.output.empty());
+        std::istringstream lines(run.output);
+        for (std::string line; std::getline(lines, line);) {
+            bool names =
+                line.find(source) != std::string::npos || line.find(build) != std::string::npos;
+            if (SITQX_SANITIZED && std::regex_match(line, sourceFile) && line.rfind(build, 0) != 0)
+                names = false;
+            EXPECT_FALSE(names) << line;
+        }
+    }
+}
+
+// The program finds the plugin from the folder of its own file, wherever the tree is and however
+// the program is reached; alone, it says where it looked.
+TEST_F(InstallTest, InstalledProgramLoadsTheInstalledPlugin) {
+    struct Case {
+        const char* name;
+        std::string prepare;  // shell commands run in the destination folder first
+        std::string program;  // relative to the destination folder
+        std::string plugin;   // the plugin it loads, relative to the destination folder
+    };
+    const std::string tree = kPrefix.substr(1);
+    const Case cases[] = {
+        {"where it was installed", "", tree + "/bin/plugin-host",
+         tree + "/lib/systeminformationtqx/SystemInformationTQX.so"},
+        {"after the tree was moved", "cp -a " + tree + " moved", "moved/bin/plugin-host",
+         "moved/lib/systeminformationtqx/SystemInformationTQX.so"},
+        {"through a link in another folder",
+         "mkdir -p links && ln -sf ../" + tree + "/bin/plugin-host links/plugin-host",
+         "links/plugin-host", tree + "/lib/systeminformationtqx/SystemInformationTQX.so"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.prepare.empty()) {
+            ASSERT_EQ(RunCommand("cd " + Quoted(destination_) + " && " + c.prepare).status, 0);
+        }
+        CommandResult run = Report(destination_ + "/" + c.program);
+        ASSERT_EQ(run.status, 0) << run.output;
+        auto report = nlohmann::json::parse(run.output);
+        EXPECT_EQ(report["plugin"], destination_ + "/" + c.plugin);
+        EXPECT_EQ(report["registered"], true);
+        EXPECT_EQ(report["methods"].size(), 59u);
+    }
+}
+
+// A plugin named without a slash is a file in the working directory. The program's run path leads
+// to the installed plugin's folder, so a name left for the dynamic loader to search for would load
+// the installed plugin from anywhere.
+TEST_F(InstallTest, BarePluginNameIsAFileInTheWorkingDirectory) {
+    struct Case {
+        const char* name;
+        std::string folder;  // the working directory, relative to the destination folder
+        int status;
+        std::string mentions;
+    };
+    const std::string tree = kPrefix.substr(1);
+    const Case cases[] = {
+        {"in the plugin's folder", tree + "/lib/systeminformationtqx", 0,
+         "\"plugin\": \"./SystemInformationTQX.so\""},
+        {"elsewhere", tree + "/share", 1, "cannot load ./SystemInformationTQX.so"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CommandResult run = RunCommand(
+            "cd " + Quoted(destination_ + "/" + c.folder) + " && " + SITQX_EMULATOR + " " +
+                Quoted(Installed("bin/plugin-host")) + " --json --plugin SystemInformationTQX.so",
+            true);
+        EXPECT_EQ(run.status, c.status) << run.output;
+        EXPECT_NE(run.output.find(c.mentions), std::string::npos) << run.output;
+    }
+}
+
+// The tree with the plugin removed: the program still starts (its libraries are there) and says
+// where it looked.
+TEST_F(InstallTest, ProgramWithoutItsPluginSaysWhereItLooked) {
+    ASSERT_EQ(RunCommand("cd " + Quoted(destination_) + " && cp -a " + kPrefix.substr(1) +
+                         " alone && rm alone/lib/systeminformationtqx/SystemInformationTQX.so")
+                  .status,
+              0);
+    CommandResult run = Report(destination_ + "/alone/bin/plugin-host");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.output, "plugin-host: no plugin at " + destination_ +
+                              "/alone/lib/systeminformationtqx/SystemInformationTQX.so or " +
+                              destination_ +
+                              "/alone/bin/SystemInformationTQX.so: name one with --plugin PATH\n");
+}
+
+}  // namespace

@@ -1,0 +1,214 @@
+// The command-line host's --help, --version and manual page say the same things: the same options
+// with the same arguments in the same order, each described first by its --help line; the same
+// exit statuses; the same version. The page formats without a warning, and the parser's messages
+// name what the option table says.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/Commands.h"
+
+namespace {
+
+using testing_support::CommandResult;
+using testing_support::Quoted;
+using testing_support::RunCommand;
+
+CommandResult PluginHost(const std::string& arguments, bool withErrors = false) {
+    return RunCommand(std::string(SITQX_EMULATOR) + " " + SITQX_PLUGIN_HOST + " " + arguments,
+                      withErrors);
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// A tag and the text after it: an option with its argument and its description, or an exit status
+// and its meaning.
+struct Entry {
+    std::string tag;
+    std::string text;
+};
+
+// Manual text without its font changes and character escapes.
+std::string Plain(std::string text) {
+    static const std::pair<const char*, const char*> kEscapes[] = {
+        {"\\fB", ""}, {"\\fI", ""},   {"\\fR", ""}, {"\\fP", ""},
+        {"\\-", "-"}, {"\\(aq", "'"}, {"\\&", ""},  {"\\e", "\\"},
+    };
+    for (const auto& [escape, plain] : kEscapes)
+        for (size_t at; (at = text.find(escape)) != std::string::npos;)
+            text.replace(at, std::strlen(escape), plain);
+    return text;
+}
+
+// The tagged paragraphs (.TP) of one section of the manual page: each tag, and the text lines that
+// follow it up to the next request, joined by spaces.
+std::vector<Entry> ManualSection(const std::string& title) {
+    std::vector<Entry> entries;
+    bool inSection = false, inText = false;
+    auto lines = Lines(ReadFile(SITQX_MANUAL));
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const std::string& line = lines[i];
+        if (line.rfind(".SH ", 0) == 0) {
+            std::string name = line.substr(4);
+            if (name.size() > 1 && name.front() == '"') name = name.substr(1, name.size() - 2);
+            inSection = name == title;
+            inText = false;
+        } else if (inSection && line == ".TP" && i + 1 < lines.size()) {
+            std::string tag = lines[++i];
+            if (tag.rfind(".B ", 0) == 0) tag = tag.substr(3);
+            entries.push_back({Plain(tag), ""});
+            inText = true;
+        } else if (inSection && inText && !line.empty() && line[0] != '.') {
+            std::string& text = entries.back().text;
+            text += (text.empty() ? "" : " ") + Plain(line);
+        } else if (line.rfind(".", 0) == 0) {
+            inText = false;
+        }
+    }
+    return entries;
+}
+
+// The lines of one list of --help ("options:" or "exit status:"), split at the first run of two
+// blanks after the tag.
+std::vector<Entry> HelpList(const std::string& heading) {
+    std::vector<Entry> entries;
+    bool inList = false;
+    static const std::regex kRow("  (\\S+(?: \\S+)?)  +(\\S.*)");
+    for (const auto& line : Lines(PluginHost("--help").output)) {
+        std::smatch match;
+        if (line == heading)
+            inList = true;
+        else if (line.empty())
+            inList = false;
+        else if (inList && std::regex_match(line, match, kRow))
+            entries.push_back({match[1], match[2]});
+        else if (inList)
+            entries.push_back({"(not a row)", line});
+    }
+    return entries;
+}
+
+std::string Capitalised(std::string text) {
+    if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') text[0] = char(text[0] - 'a' + 'A');
+    return text;
+}
+
+// The manual describes each row first with the row's --help line, as a sentence.
+void ExpectSameRows(const std::vector<Entry>& help, const std::vector<Entry>& manual) {
+    std::vector<std::string> helpTags, manualTags;
+    for (const auto& entry : help) helpTags.push_back(entry.tag);
+    for (const auto& entry : manual) manualTags.push_back(entry.tag);
+    ASSERT_EQ(helpTags, manualTags);
+    for (size_t i = 0; i < help.size(); ++i) {
+        SCOPED_TRACE(help[i].tag);
+        EXPECT_EQ(manual[i].text.substr(0, help[i].text.size()), Capitalised(help[i].text));
+    }
+}
+
+TEST(ManualTest, HelpListsTheOptionsOfTheManualInItsOrder) {
+    auto help = HelpList("options:");
+    ASSERT_EQ(help.size(), 11u) << "every option of the command-line host, one line each";
+    ExpectSameRows(help, ManualSection("OPTIONS"));
+}
+
+TEST(ManualTest, HelpListsTheExitStatusesOfTheManual) {
+    auto help = HelpList("exit status:");
+    ASSERT_EQ(help.size(), 5u);
+    ExpectSameRows(help, ManualSection("EXIT STATUS"));
+}
+
+TEST(ManualTest, HelpAndVersionPrintOnlyToStandardOutput) {
+    for (const char* option : {"--help", "--version"}) {
+        SCOPED_TRACE(option);
+        CommandResult quiet = PluginHost(option), joined = PluginHost(option, true);
+        EXPECT_EQ(quiet.status, 0);
+        EXPECT_EQ(joined.output, quiet.output);
+        EXPECT_FALSE(quiet.output.empty());
+    }
+}
+
+// --version names the program's version, the one on the manual page, and the newest interface
+// version a host of any version offers.
+TEST(ManualTest, VersionAgreesWithTheManualAndTheHost) {
+    std::smatch match;
+    std::string manual = ReadFile(SITQX_MANUAL);
+    ASSERT_TRUE(std::regex_search(manual, match,
+                                  std::regex("\n\\.TH .* \"SystemInformationTQX ([^\"]+)\"")));
+    std::string manualVersion = match[1];
+    EXPECT_EQ(manualVersion, SITQX_VERSION);
+
+    int newest = 0;
+    for (const char* version : {"none", "2011.4", "2012.0", "2013.0", "2013.03", "2099"}) {
+        CommandResult run = PluginHost(std::string("--json --host-version ") + version);
+        ASSERT_EQ(run.status, 0) << version;
+        newest = std::max(newest, nlohmann::json::parse(run.output)["interfaceVersion"].get<int>());
+    }
+    CommandResult run = PluginHost("--version");
+    ASSERT_EQ(run.status, 0);
+    EXPECT_EQ(run.output, "plugin-host " + manualVersion + "\nplugin interface version " +
+                              std::to_string(newest) + "\n");
+}
+
+TEST(ManualTest, PageFormatsWithoutWarnings) {
+    CommandResult run = RunCommand("groff -man -ww -z " + Quoted(SITQX_MANUAL), true);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.output, "");
+}
+
+// An option without its argument is refused with the option's name and its argument from the
+// table, and an option the table does not hold is refused by name; --help and --version anywhere
+// on a well-formed line win over everything else on it.
+TEST(ManualTest, ParserMessagesComeFromTheOptionTable) {
+    struct Case {
+        const char* name;
+        std::string arguments;
+        int status;
+        std::string output;
+    };
+    std::vector<Case> cases = {
+        {"unknown option", "--plugins x", 2,
+         "plugin-host: unknown option --plugins (see --help)\n"},
+        {"single dash", "-h", 2, "plugin-host: unknown option -h (see --help)\n"},
+        {"help after a call", "OSName --help", 0, PluginHost("--help").output},
+        {"version after a switch", "--json --version", 0, PluginHost("--version").output},
+        {"help before a bad value", "--help --host-version soon", 0, PluginHost("--help").output},
+        {"bad value before help", "--host-version soon --help", 2,
+         "plugin-host: --host-version takes a number or none, not soon\n"},
+        {"bad line before help", "--frobnicate --help", 2,
+         "plugin-host: unknown option --frobnicate (see --help)\n"},
+    };
+    for (const auto& option : HelpList("options:")) {
+        auto blank = option.tag.find(' ');
+        if (blank == std::string::npos) continue;
+        std::string name = option.tag.substr(0, blank);
+        cases.push_back(
+            {"no value", name, 2, "plugin-host: " + name + " needs a value: " + option.tag + "\n"});
+    }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name + (": " + c.arguments));
+        CommandResult run = PluginHost(c.arguments, true);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.output, c.output);
+    }
+}
+
+}  // namespace
