@@ -34,6 +34,12 @@ void REALLockString(REALstring string) {
     if (auto fn = gLockStringService.Get()) fn(string);
 }
 
+bool TakeStringReference(REALstring string) {
+    auto fn = gLockStringService.Get();
+    if (fn) fn(string);
+    return fn != nullptr;
+}
+
 void REALUnlockString(REALstring string) {
     if (auto fn = gUnlockStringService.Get()) fn(string);
 }

@@ -76,6 +76,9 @@ extern HostService<LoadGlobalMethodFn> gLoadGlobalMethodService;
 void REALRegisterModule(REALmoduleDefinition* definition);
 REALstring originalREALBuildString(const char* data, int32_t count);
 void REALLockString(REALstring string);
+// REALLockString that says whether the reference was taken: false, and nothing taken, when the
+// host lacks the service. A view gives back only a reference this said it took.
+bool TakeStringReference(REALstring string);
 void REALUnlockString(REALstring string);
 void REALUnlockObject(REALobject object);
 uint32_t REALGetStringEncoding(REALstring string);  // 0 when the host lacks the service

@@ -53,9 +53,16 @@ void* CopyOfStoredBytes(REALstring string, StringGetCStringFn getCString, LenBFn
 std::mutex gFallbackBlocksLock;
 std::set<const void*> gFallbackBlocks;
 
-void NoteFallbackBlock(const void* block) {
+// False when there is no room to note it. The one place the frame's code can meet an exception
+// (the set's node), caught here so that none reaches the host.
+bool NoteFallbackBlock(const void* block) {
     std::lock_guard<std::mutex> hold(gFallbackBlocksLock);
-    gFallbackBlocks.insert(block);
+    try {
+        gFallbackBlocks.insert(block);
+    } catch (...) {
+        return false;
+    }
+    return true;
 }
 
 // Whether the block is one of the fallback's; it is forgotten when forget is set.
@@ -91,7 +98,12 @@ int32_t GetStringDataWithoutService(REALstring string, uint32_t encoding, REALst
     if (converted) REALUnlockString(converted);
     // A failed malloc is a failure like any other: 0, and the record as it was.
     if (!block) return 0;
-    NoteFallbackBlock(block);
+    // A block that cannot be noted could not be told from the host's when it comes back, so it is
+    // not handed out: freed, and a failure like a failed malloc.
+    if (!NoteFallbackBlock(block)) {
+        std::free(block);
+        return 0;
+    }
     record->data = block;
     record->length = count;
     record->encoding = REALword(encoding);

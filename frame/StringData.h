@@ -2,9 +2,8 @@
 // on hosts without them, through a fallback built from "StringGetCString" and the global method
 // "LenB". Every service is reached through its one cache slot (frame/HostServices.h).
 //
-// What every filled record keeps, whichever path filled it: word 0 holds the counted bytes and
-// the byte after them is readable. The fallback writes four zero bytes there; the host's service
-// is relied on for the one byte, which it sets to 0 when the text is terminated in place.
+// A filled record's word 0 holds the counted bytes. Only the fallback's blocks promise more: four
+// zero bytes after them. Of the host's blocks nothing past the count may be read.
 #pragma once
 #include <cstdint>
 

@@ -2,10 +2,10 @@
 // of a buffer whose text starts at its second byte, word 3 the byte count. Those two words are
 // read and nothing is written.
 //
-// Whether UTF-8 text is terminated is decided by the byte after the counted bytes, which every
-// source of text here keeps readable: the host's string record holds a zero after its text, the
-// fallback writes four zeros after its copy, and the host's string-data service hands out one
-// readable byte after the count, 0 when the text is terminated in place.
+// No view reads past the count it was given. Whether UTF-8 text can be used in place is decided by
+// who handed it out, in ConvertUTF8: only the fallback promises a terminator inside its own block
+// (four zeros after the n bytes); the host promises nothing after the counted bytes of a record or
+// of a string, so its text is copied once into a zero-terminated block the view owns.
 #include "frame/StringViews.h"
 
 #include <cstring>
@@ -61,8 +61,7 @@ rbData::rbData(REALstring string) {
         }
         return;
     }
-    REALLockString(string);
-    locked_ = string;
+    if (TakeStringReference(string)) locked_ = string;
     const char* text;
     ReadStringRecord(string, text, length_);
     data_ = text;
@@ -94,15 +93,16 @@ rbText::rbText(REALstring string) {
         // read, through a byte view, and not locked.
         rbData bytes(string);
         source_ = REALBuildUnicodeString(bytes.Data(), bytes.Length(), kREALEncodingMacRoman);
+        holdsSource_ = source_ != nullptr;
     } else {
-        REALLockString(string);
+        holdsSource_ = TakeStringReference(string);
         source_ = string;
     }
     utf8Length_ = -1;
 }
 
 rbText::~rbText() {
-    if (source_) REALUnlockString(source_);
+    if (source_ && holdsSource_) REALUnlockString(source_);
     if (converted_) REALUnlockString(converted_);
     ReleaseStringData(filledBy_, &record_);
     FreeMemoryNow(ownedCopy_);
@@ -130,11 +130,10 @@ void rbText::ConvertUTF8() {
         converted_ = REALConvertString(source_, kREALEncodingUTF8);
         if (converted_) ReadStringRecord(converted_, text, length);
     }
-    if (!text) return;
+    if (!text || length == 0) return;
     utf8_ = text;
     utf8Length_ = length;
-    if (text[length] == 0) return;
-    // Not terminated: one zero-filled copy, owned by the view.
+    if (filledBy_ == StringDataSource::kFallback) return;
     ownedCopy_ = static_cast<char*>(AllocateClearMemory(int64_t(length) + 4));
     if (!ownedCopy_) {
         utf8_ = EmptyBuffer;
@@ -147,6 +146,7 @@ void rbText::ConvertUTF8() {
 
 void rbText::Clear() {
     source_ = nullptr;
+    holdsSource_ = false;
     converted_ = nullptr;
     std::memset(&record_, 0, sizeof record_);
     filledBy_ = StringDataSource::kNone;

@@ -25,7 +25,7 @@ class rbData {
   private:
     void Clear();
 
-    REALstring locked_;  // the string this view holds a reference on (old hosts only)
+    REALstring locked_;  // the string this view holds a reference on (old hosts whose lock took)
     REALobject object_;  // null in every view of this system
     REALstringData record_;
     StringDataSource filledBy_;
@@ -50,7 +50,8 @@ class rbText {
 
     static const char EmptyBuffer[1];
 
-    REALstring source_;     // the string read, one reference held
+    REALstring source_;     // the string read
+    bool holdsSource_;      // whether the view holds a reference on it (the lock reached the host)
     REALstring converted_;  // its UTF-8 conversion on old hosts, one reference held
     REALstringData record_;
     StringDataSource filledBy_;

@@ -2,6 +2,8 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <link.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -50,10 +52,38 @@ std::string PrivateCopy(const std::string& path, std::string& error) {
     return copy;
 }
 
+// Whether the symbol at that address is known to be something other than a function (a data
+// object, say), from its entry in the plugin's dynamic symbol table; a symbol that cannot be
+// looked up is given the benefit of the doubt.
+bool IsKnownNotAFunction(void* address) {
+    Dl_info info;
+    void* entry = nullptr;
+    if (!dladdr1(address, &info, &entry, RTLD_DL_SYMENT) || !entry) return false;
+    const auto* symbol = static_cast<const ElfW(Sym)*>(entry);
+    int type = ELF32_ST_TYPE(symbol->st_info);
+    return type != STT_FUNC && type != STT_GNU_IFUNC;
+}
+
 }  // namespace
 
 std::optional<LoadedPlugin> LoadPlugin(const std::string& path, bool fresh, std::string& error) {
     LoadedPlugin plugin;
+    if (path.empty()) {
+        // dlopen would take an empty name for the program itself.
+        error = "no plugin file named";
+        return std::nullopt;
+    }
+    // Only a regular file is opened: a FIFO or a device would block the loader or feed it without
+    // end.
+    struct stat facts;
+    if (stat(path.c_str(), &facts) != 0) {
+        error = "cannot load " + path + ": " + std::strerror(errno);
+        return std::nullopt;
+    }
+    if (!S_ISREG(facts.st_mode)) {
+        error = "cannot load " + path + ": not a regular file";
+        return std::nullopt;
+    }
     plugin.path = path;
     plugin.loadedPath = fresh ? PrivateCopy(path, error) : path;
     if (plugin.loadedPath.empty()) return std::nullopt;
@@ -65,12 +95,16 @@ std::optional<LoadedPlugin> LoadPlugin(const std::string& path, bool fresh, std:
         error = "cannot load " + path + ": " + (why ? why : "unknown error");
         return std::nullopt;
     }
-    plugin.main =
-        reinterpret_cast<void (*)(void* (*)(const char*))>(dlsym(plugin.handle, "REALPluginMain"));
-    if (!plugin.main) {
+    void* entry = dlsym(plugin.handle, "REALPluginMain");
+    if (!entry) {
         error = path + " has no symbol REALPluginMain";
         return std::nullopt;
     }
+    if (IsKnownNotAFunction(entry)) {
+        error = "REALPluginMain in " + path + " is not a function";
+        return std::nullopt;
+    }
+    plugin.main = reinterpret_cast<void (*)(void* (*)(const char*))>(entry);
     return plugin;
 }
 

@@ -9,6 +9,7 @@
 
 #include "host/Encodings.h"
 #include "host/Runtime.h"
+#include "host/TextOutput.h"
 
 namespace host {
 namespace {
@@ -67,6 +68,56 @@ std::optional<Argument> DefaultArgument(const Parameter& parameter) {
     return call->args[0];
 }
 
+// This host knows one kind of method row, a plain global method.
+constexpr Word kGlobalMethodRow = 4;
+
+void RowMisuse(const std::string& module, const char* table, size_t row, const std::string& what) {
+    RecordMisuse("module " + module + ", " + table + " row " + std::to_string(row + 1) + ": " + what);
+}
+
+// Whether the words from `first` on are all zero.
+bool ZeroFrom(const std::vector<Word>& words, size_t first) {
+    for (size_t i = first; i < words.size(); ++i)
+        if (words[i] != 0) return false;
+    return true;
+}
+
+// A registration this host could not read as meant is the plugin's fault: a real host reads the
+// version word to pick the layout and calls whatever the rows hold.
+void CheckModule(const Module& module, int32_t interfaceVersion, size_t recordWords) {
+    std::string name = module.words[1] ? "\"" + module.name + "\"" : "(no name)";
+    if (module.words[0] != interfaceVersion)
+        RecordMisuse("module " + name + " registered with version word " +
+                     std::to_string(module.words[0]) + ", not " + std::to_string(interfaceVersion));
+    if (!module.words[1]) RecordMisuse("module registered without a name");
+    for (size_t table = 0; table < 5; ++table) {
+        Word address = module.words[2 + 2 * table], count = module.words[3 + 2 * table];
+        if (count < 0 || (count > 0 && !address))
+            RecordMisuse("module " + name + ": table " + std::to_string(table + 1) + " has " +
+                         std::to_string(count) + " rows at " + (address ? "an address" : "null"));
+    }
+    if (recordWords > 12 && !ZeroFrom(module.words, 12))
+        RecordMisuse("module " + name + ": words 12 to 15 are not 0");
+    for (size_t i = 0; i < module.methods.size(); ++i) {
+        const Method& method = module.methods[i];
+        if (!method.function) RowMisuse(name, "method", i, "no native function");
+        if (method.row[1]) RowMisuse(name, "method", i, "word 1 is not null");
+        if (!method.row[2]) RowMisuse(name, "method", i, "no declaration");
+        else if (!method.declaration)
+            RowMisuse(name, "method", i, "cannot parse \"" + method.declarationText + "\"");
+        if (method.row[3] != kGlobalMethodRow)
+            RowMisuse(name, "method", i, "row kind " + std::to_string(method.row[3]) + ", not 4");
+        if (!ZeroFrom(method.row, 4)) RowMisuse(name, "method", i, "its last words are not 0");
+    }
+    for (size_t i = 0; i < module.constants.size(); ++i) {
+        const Constant& constant = module.constants[i];
+        if (!constant.row[0]) RowMisuse(name, "constant", i, "no declaration");
+        else if (!constant.declaration)
+            RowMisuse(name, "constant", i, "cannot parse \"" + constant.declarationText + "\"");
+        if (!ZeroFrom(constant.row, 1)) RowMisuse(name, "constant", i, "its last words are not 0");
+    }
+}
+
 }  // namespace
 
 void TakeModule(const void* definition, int32_t interfaceVersion) {
@@ -100,6 +151,7 @@ void TakeModule(const void* definition, int32_t interfaceVersion) {
             constant.declaration = ParseConstant(constant.declarationText);
             module.constants.push_back(std::move(constant));
         }
+    CheckModule(module, interfaceVersion, size_t(layout.recordWords));
     std::lock_guard<std::mutex> hold(gLock);
     gModules.push_back(std::move(module));
 }
@@ -255,12 +307,16 @@ std::string ValueText(const Value& value) {
         std::string operator()(double d) const { return DoubleText(d); }
         std::string operator()(const StringValue& s) const {
             const char* name = EncodingName(s.encoding);
-            auto text = Convert(s.bytes, s.encoding, kUTF8);
+            RepairedText text = TextOf(s.bytes, s.encoding);
             std::string shown;
-            if (text) {
-                shown = "\"" + *text + "\"";
+            if (text.text && text.exact) {
+                shown = "\"" + Printable(*text.text, true) + "\"";
+            } else if (s.encoding == kUTF8) {
+                // Its invalid bytes are shown as escapes, so nothing is lost.
+                shown = "\"" + Printable(s.bytes, true) + "\"";
             } else {
-                // Bytes that are no text (raw bytes above all) are shown as hexadecimal pairs.
+                // Bytes that are no text (raw bytes above all), or no exact text in their
+                // encoding, are shown as hexadecimal pairs.
                 shown = "<" + std::to_string(s.bytes.size()) + " bytes:";
                 for (unsigned char byte : s.bytes) {
                     char pair[4];

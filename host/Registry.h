@@ -70,8 +70,9 @@ std::vector<Argument> PlaceholderArguments(const Method& method);
 // Parses a call such as "ProcessorCount(2)", finds the method and calls it.
 CallResult Evaluate(const Module& module, const std::string& callText);
 
-// A value as one line of text: numbers, true/false, null, "text" (encoding), or for bytes that are
-// no text their hexadecimal pairs, <6 bytes: 00 1F A0 0C 9E D7> (raw).
+// A value as one line of text: numbers, true/false, null, "text" (encoding) with control
+// characters escaped (host::Printable), or for bytes that are no exact text their hexadecimal
+// pairs, <6 bytes: 00 1F A0 0C 9E D7> (raw). UTF-8 text shows its invalid bytes as \xHH.
 std::string ValueText(const Value& value);
 // Doubles in their shortest form that reads back exactly.
 std::string DoubleText(double value);

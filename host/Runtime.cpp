@@ -39,9 +39,20 @@ bool IsMissing(const char* name) {
     return gSettings.missing.count(name) != 0;
 }
 
+// Calls made of each service set to fail on a schedule, since the last Reset.
+std::map<std::string, uint32_t> gCallsMade;
+
+// Whether this call of the service fails; every call of a service that can fail asks once.
 bool IsFailing(const char* name) {
     std::lock_guard<std::mutex> hold(gLock);
-    return gSettings.failing.count(name) != 0;
+    if (gSettings.failing.count(name) != 0) return true;
+    auto scheduled = gSettings.failingCalls.find(name);
+    if (scheduled == gSettings.failingCalls.end()) return false;
+    uint32_t made = gCallsMade[name]++;
+    const ServiceFailure& when = scheduled->second;
+    if (made < when.successes) return false;
+    return when.failures == ServiceFailure::kEveryLaterCall ||
+           made - when.successes < when.failures;
 }
 
 extern "C" void HostRegisterPluginVersion(int32_t version) {
@@ -52,6 +63,7 @@ extern "C" void HostRegisterPluginVersion(int32_t version) {
 
 extern "C" double HostGetRBVersion() {
     AppendLog("REALGetRBVersion()");
+    if (IsFailing("REALGetRBVersion")) return 0.0;
     std::lock_guard<std::mutex> hold(gLock);
     return gSettings.version.value_or(0.0);
 }
@@ -61,19 +73,28 @@ extern "C" void HostRegisterModule(void* definition) {
     TakeModule(definition, HostInterfaceVersion());
 }
 
+// A reference taken or given back on a string that is not alive (or on null) is the plugin's fault:
+// the real host would crash or free a string still in use. The same holds for every other service
+// that takes a string.
+void CheckLive(const char* service, void* string) {
+    if (!IsLiveString(string))
+        RecordMisuse(std::string(service) + (string ? " of a string not alive" : " of null"));
+}
+
+// An encoding identifier the host does not know would be taken as garbage by a real host.
+void CheckEncoding(const char* service, uint32_t encoding) {
+    if (!IsKnownEncoding(encoding))
+        RecordMisuse(std::string(service) + " with the unknown encoding " + EncodingText(encoding));
+}
+
 extern "C" void* HostBuildString(const char* data, int32_t count) {
+    if (count < 0) RecordMisuse("REALBuildString with the negative length " + std::to_string(count));
+    if (!data && count > 0) RecordMisuse("REALBuildString of null bytes");
     Handle made = nullptr;
     if (!IsFailing("REALBuildString") && count >= 0 && (data || count == 0))
         made = NewString(std::string_view(data ? data : "", size_t(count)), kMacRoman);
     AppendLog("REALBuildString(" + std::to_string(count) + ") -> " + StringName(made));
     return made;
-}
-
-// A reference taken or given back on a string that is not alive (or on null) is the plugin's fault:
-// the real host would crash or free a string still in use.
-void CheckLive(const char* service, void* string) {
-    if (!IsLiveString(string))
-        RecordMisuse(std::string(service) + (string ? " of a string not alive" : " of null"));
 }
 
 extern "C" void HostLockString(void* string) {
@@ -95,13 +116,17 @@ extern "C" void HostUnlockObject(void* object) {
 }
 
 extern "C" uint32_t HostGetStringEncoding(void* string) {
-    uint32_t encoding = IsLiveString(string) ? StringEncoding(string) : 0;
+    uint32_t encoding =
+        !IsFailing("REALGetStringEncoding") && IsLiveString(string) ? StringEncoding(string) : 0;
     AppendLog("REALGetStringEncoding(" + StringName(string) + ") -> " + EncodingText(encoding));
+    CheckLive("REALGetStringEncoding", string);
     return encoding;
 }
 
 extern "C" void HostSetStringEncoding(void* string, uint32_t encoding) {
     AppendLog("REALSetStringEncoding(" + StringName(string) + ", " + EncodingText(encoding) + ")");
+    CheckLive("REALSetStringEncoding", string);
+    CheckEncoding("REALSetStringEncoding", encoding);
     SetStringEncoding(string, encoding);
 }
 
@@ -113,6 +138,8 @@ extern "C" void* HostConvertString(void* string, uint32_t encoding) {
     }
     AppendLog("REALConvertString(" + StringName(string) + ", " + EncodingText(encoding) + ") -> " +
               StringName(made));
+    CheckLive("REALConvertString", string);
+    CheckEncoding("REALConvertString", encoding);
     return made;
 }
 
@@ -127,16 +154,20 @@ extern "C" int32_t HostGetStringData(void* string, uint32_t encoding, StringData
     }
     std::string line =
         "PluginGetStringData(" + StringName(string) + ", " + EncodingText(encoding) + ") -> ";
+    CheckLive("PluginGetStringData", string);
+    CheckEncoding("PluginGetStringData", encoding);
+    if (!record) RecordMisuse("PluginGetStringData without a record");
     if (!bytes) {
         AppendLog(line + "0");
         return 0;
     }
-    bool terminated;
+    BlockEnd end = BlockEnd::kZero;
     {
         std::lock_guard<std::mutex> hold(gLock);
-        terminated = !gSettings.unterminatedStringData;
+        if (gSettings.unterminatedStringData) end = BlockEnd::kNonZero;
+        if (gSettings.exactStringData) end = BlockEnd::kNothing;
     }
-    HandedOutBlock block = HandOutBlock(*bytes, StringName(string), encoding, terminated);
+    HandedOutBlock block = HandOutBlock(*bytes, StringName(string), encoding, end);
     record->bytes = block.bytes;
     record->count = Word(block.count);
     record->encoding = Word(encoding);
@@ -153,19 +184,22 @@ extern "C" void HostDisposeStringData(StringDataRecord* record) {
 
 extern "C" const char* HostStringGetCString(void* string) {
     AppendLog("StringGetCString(" + StringName(string) + ")");
+    CheckLive("StringGetCString", string);
+    if (IsFailing("StringGetCString")) return nullptr;
     return StoredBytes(string);
 }
 
 extern "C" int32_t HostLenB(void* string) {
-    auto count = int32_t(StringSize(string));
+    auto count = IsFailing("LenB") ? -1 : int32_t(StringSize(string));
     AppendLog("LenB(" + StringName(string) + ") -> " + std::to_string(count));
+    CheckLive("LenB", string);
     return count;
 }
 
 extern "C" void* HostLoadGlobalMethod(const char* className, const char* declaration) {
     void* method = nullptr;
-    if (!className && declaration && std::string(declaration) == kLenBDeclaration &&
-        !IsMissing("LenB"))
+    if (!IsFailing("REALLoadGlobalMethod") && !className && declaration &&
+        std::string(declaration) == kLenBDeclaration && !IsMissing("LenB"))
         method = reinterpret_cast<void*>(&HostLenB);
     AppendLog(std::string("REALLoadGlobalMethod(") + (className ? className : "null") + ", " +
               (declaration ? declaration : "null") + ") -> " + (method ? "LenB" : "null"));
@@ -224,6 +258,7 @@ void Reset(const Settings& settings) {
     gLogDropped = 0;
     gMisuses.clear();
     gReportedVersion.reset();
+    gCallsMade.clear();
 }
 
 void SetMissing(const std::string& service, bool missing) {

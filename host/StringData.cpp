@@ -2,6 +2,10 @@
 // rather than freed.
 #include "host/StringData.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -9,11 +13,42 @@
 namespace host {
 namespace {
 
+// The pages of a block that ends at an unreadable page: the counted bytes sit just before it.
+struct GuardedPages {
+    void* start = nullptr;
+    size_t size = 0;
+    GuardedPages() = default;
+    GuardedPages(const GuardedPages&) = delete;
+    GuardedPages& operator=(const GuardedPages&) = delete;
+    GuardedPages(GuardedPages&& other) noexcept : start(other.start), size(other.size) {
+        other.start = nullptr;
+    }
+    ~GuardedPages() {
+        if (start) munmap(start, size);
+    }
+};
+
 struct Block {
     HandedOutBlock facts;
     int serial = 0;
     std::unique_ptr<char[]> storage;
+    GuardedPages pages;
 };
+
+// The address of count bytes that end where an unreadable page begins; null when the pages
+// cannot be had.
+char* GuardedBytes(size_t count, GuardedPages& pages) {
+    size_t page = size_t(sysconf(_SC_PAGESIZE));
+    size_t readable = (count + page - 1) / page * page;
+    void* start = mmap(nullptr, readable + page, PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (start == MAP_FAILED) return nullptr;
+    pages.start = start;
+    pages.size = readable + page;
+    char* guard = static_cast<char*>(start) + readable;
+    if (mprotect(guard, page, PROT_NONE) != 0) return nullptr;
+    return guard - count;
+}
 
 std::mutex gLock;
 std::map<const void*, Block> gBlocks;
@@ -25,14 +60,21 @@ constexpr char kNotATerminator = char(0xFF);
 }  // namespace
 
 HandedOutBlock HandOutBlock(std::string_view bytes, const std::string& string, uint32_t encoding,
-                            bool terminated) {
+                            BlockEnd end) {
     Block block;
-    block.storage = std::make_unique<char[]>(bytes.size() + 1);
-    std::copy(bytes.begin(), bytes.end(), block.storage.get());
-    block.storage[bytes.size()] = terminated ? 0 : kNotATerminator;
+    char* at = nullptr;
+    if (end == BlockEnd::kNothing) at = GuardedBytes(bytes.size(), block.pages);
+    if (!at) {
+        // Without guard pages the block still ends in a byte no reader may take for a terminator.
+        if (end == BlockEnd::kNothing) end = BlockEnd::kNonZero;
+        block.storage = std::make_unique<char[]>(bytes.size() + 1);
+        at = block.storage.get();
+        at[bytes.size()] = end == BlockEnd::kZero ? 0 : kNotATerminator;
+    }
+    std::copy(bytes.begin(), bytes.end(), at);
     block.facts.string = string;
     block.facts.encoding = encoding;
-    block.facts.bytes = block.storage.get();
+    block.facts.bytes = at;
     block.facts.count = bytes.size();
     std::lock_guard<std::mutex> hold(gLock);
     block.serial = ++gSerial;

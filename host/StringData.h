@@ -2,9 +2,10 @@
 // "PluginDisposeStringData": a ledger of the blocks still out, so a test can check that every
 // record the host filled came back to the host's own dispose service, and that nothing else did.
 //
-// The contract every block keeps: the counted bytes, then one more readable byte. That byte is 0
-// (the text is terminated in place) unless the host was set to hand out unterminated text, when
-// it is a non-zero byte a reader must not take for a terminator.
+// What follows the counted bytes of a block is the host's choice, as on a real host: by default
+// one readable zero byte; a host set to hand out unterminated text puts a non-zero byte there;
+// a host set to hand out exactly the counted bytes ends the block at an unreadable page, so a
+// reader that looks past the count faults on every build.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -21,9 +22,13 @@ struct HandedOutBlock {
     size_t count = 0;
 };
 
-// A new block holding the bytes and the byte after them; its address is what the record carries.
+// How a block ends after its counted bytes.
+enum class BlockEnd { kZero, kNonZero, kNothing };
+
+// A new block holding the bytes and what the ending puts after them; its address is what the
+// record carries.
 HandedOutBlock HandOutBlock(std::string_view bytes, const std::string& string, uint32_t encoding,
-                            bool terminated);
+                            BlockEnd end);
 // Takes back the block at that address; false (nothing freed) when the host did not hand it out
 // or has taken it back already. Writes the block's name when it was one.
 bool TakeBackBlock(const void* bytes, std::string& name);

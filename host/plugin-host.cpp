@@ -1,18 +1,23 @@
 // The command-line host: loads the plugin, lets it register its module, and prints every method
 // with its value, or evaluates the calls named on the command line.
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
-#include <cstdlib>
-#include <iostream>
+#include <cstring>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+#include "host/CommandLine.h"
 #include "host/Encodings.h"
+#include "host/JsonOutput.h"
 #include "host/Options.h"
+#include "host/PluginFaults.h"
 #include "host/PluginLoader.h"
 #include "host/PluginLocation.h"
 #include "host/Registry.h"
 #include "host/Runtime.h"
+#include "host/TextOutput.h"
 #include "host/Watch.h"
 #include "macos/CallLog.h"
 #include "macos/Machine.h"
@@ -23,38 +28,41 @@ namespace {
 void TraceHost(const std::string& line) { std::fprintf(stderr, "host: %s\n", line.c_str()); }
 void TraceSystem(const std::string& line) { std::fprintf(stderr, "os: %s\n", line.c_str()); }
 
-int Misuse(const std::string& message) {
-    std::fprintf(stderr, "plugin-host: %s\n", message.c_str());
-    return 2;
+// Exit statuses: 0 success, 1 the plugin cannot be loaded, 2 a usage error, an unknown method or
+// a bad option value, 3 the plugin misused the host or left objects alive, 4 standard output could
+// not be written.
+enum Status { kDone = 0, kNotLoaded = 1, kUsageError = 2, kPluginFault = 3, kNotWritten = 4 };
+
+void Complain(const std::string& message) {
+    std::fprintf(stderr, "plugin-host: %s\n", host::Printable(message).c_str());
 }
 
-nlohmann::json ValueJson(const host::Value& value) {
-    struct Json {
-        nlohmann::json operator()(host::NullString) const { return nullptr; }
-        nlohmann::json operator()(bool b) const { return b; }
-        nlohmann::json operator()(int32_t i) const { return i; }
-        nlohmann::json operator()(int64_t i) const { return i; }
-        nlohmann::json operator()(double d) const { return d; }
-        nlohmann::json operator()(const host::StringValue& s) const {
-            static const char* kDigits = "0123456789abcdef";
-            std::string hex;
-            for (unsigned char byte : s.bytes) {
-                hex += kDigits[byte >> 4];
-                hex += kDigits[byte & 15];
-            }
-            auto text = host::Convert(s.bytes, s.encoding, host::kUTF8);
-            return {{"text", text ? nlohmann::json(*text) : nlohmann::json(nullptr)},
-                    {"exact", text.has_value()},
-                    {"encoding", s.encoding},
-                    {"hex", hex}};
-        }
-    };
-    return std::visit(Json{}, value);
+int Misuse(const std::string& message) {
+    Complain(message);
+    return kUsageError;
+}
+
+// The end of every run that loaded the plugin: what the plugin left wrong, one line each, and
+// whether everything printed reached standard output. A status already set stays; of the two
+// checks, the plugin's fault is the one reported by the status.
+int Finish(int status) {
+    auto faults = host::PluginFaultsAtExit();
+    for (const auto& fault : faults) Complain(fault);
+    errno = 0;
+    bool written = std::fflush(stdout) == 0 && !std::ferror(stdout);
+    if (!written)
+        Complain(std::string("cannot write standard output") +
+                 (errno ? std::string(": ") + std::strerror(errno) : std::string()));
+    if (status != kDone) return status;
+    if (!faults.empty()) return kPluginFault;
+    return written ? kDone : kNotWritten;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A reader that goes away is a write error like any other, reported and exited with 4.
+    std::signal(SIGPIPE, SIG_IGN);
     std::string pluginPath;
     host::Settings settings;
     bool json = false, trace = false;
@@ -84,17 +92,17 @@ int main(int argc, char** argv) {
                                                    : host::ParseRounds(value, *watch);
             if (!problem.empty()) return Misuse(arg + " " + problem);
         } else if (arg == "--plugin") {
-            // A bare name is a file in the working directory, not one for dlopen to search for.
-            pluginPath = value.find('/') == std::string::npos ? "./" + value : value;
+            if (value.empty()) return Misuse("--plugin needs a file name");
+            pluginPath = host::PluginFile(value);
         } else if (arg == "--host-version") {
             if (value == "none") {
                 settings.version.reset();
             } else {
-                char* end = nullptr;
-                double version = std::strtod(value.c_str(), &end);
-                if (value.empty() || *end)
-                    return Misuse("--host-version takes a number or none, not " + value);
-                settings.version = version;
+                auto version = host::ParseHostVersion(value);
+                if (!version)
+                    return Misuse("--host-version takes a number from 0 to below 10000 or none, not " +
+                                  value);
+                settings.version = *version;
             }
         } else {
             return Misuse(arg + " is not available in this build of plugin-host");
@@ -118,15 +126,15 @@ int main(int argc, char** argv) {
     }
     auto plugin = host::LoadPlugin(pluginPath, false, error);
     if (!plugin) {
-        std::fprintf(stderr, "plugin-host: %s\n", error.c_str());
-        return 1;
+        Complain(error);
+        return kNotLoaded;
     }
     host::RunPluginMain(*plugin);
     auto modules = host::RegisteredModules();
     auto reported = host::ReportedPluginVersion();
 
     nlohmann::json out;
-    out["plugin"] = pluginPath;
+    out["plugin"] = host::TextJson(pluginPath);
     out["hostVersion"] =
         settings.version ? nlohmann::json(*settings.version) : nlohmann::json(nullptr);
     out["interfaceVersion"] = host::HostInterfaceVersion();
@@ -134,7 +142,7 @@ int main(int argc, char** argv) {
     out["registered"] = !modules.empty();
     bool header = !json && !watch;  // a watch prints its rounds alone
     if (header) {
-        std::printf("plugin: %s\n", pluginPath.c_str());
+        std::printf("plugin: %s\n", host::Printable(pluginPath).c_str());
         std::printf("host version: %s\n",
                     settings.version ? host::DoubleText(*settings.version).c_str() : "none");
         std::printf("interface version: %d (reported by the plugin: %s)\n",
@@ -145,43 +153,42 @@ int main(int argc, char** argv) {
         if (header)
             std::printf("module: not registered\n");
         else
-            std::cout << out.dump(2) << "\n";
+            std::printf("%s\n", host::JsonText(out).c_str());
         if (!calls.empty()) {
-            std::fprintf(stderr,
-                         "plugin-host: %s registered no module, so %s cannot be evaluated\n",
-                         pluginPath.c_str(), calls.front().c_str());
-            return 1;
+            Complain(pluginPath + " registered no module, so " + calls.front() +
+                     " cannot be evaluated");
+            return Finish(kNotLoaded);
         }
-        return 0;
+        return Finish(kDone);
     }
     const host::Module& module = modules.front();
-    out["module"] = module.name;
+    out["module"] = host::TextJson(module.name);
     out["constants"] = nlohmann::json::array();
     if (header)
-        std::printf("module: %s (%zu methods, %zu constants)\n", module.name.c_str(),
+        std::printf("module: %s (%zu methods, %zu constants)\n", host::Printable(module.name).c_str(),
                     module.methods.size(), module.constants.size());
     for (const auto& constant : module.constants) {
-        nlohmann::json row = {{"declaration", constant.declarationText}};
+        nlohmann::json row = {{"declaration", host::TextJson(constant.declarationText)}};
         if (constant.declaration) {
-            row["name"] = constant.declaration->name;
-            row["value"] = constant.declaration->value;
+            row["name"] = host::TextJson(constant.declaration->name);
+            row["value"] = host::TextJson(constant.declaration->value);
         }
         out["constants"].push_back(row);
-        if (header) std::printf("constant %s\n", constant.declarationText.c_str());
+        if (header) std::printf("constant %s\n", host::Printable(constant.declarationText).c_str());
     }
 
     if (calls.empty()) {
         out["methods"] = nlohmann::json::array();
         for (const auto& method : module.methods) {
             auto result = host::CallMethod(method, host::PlaceholderArguments(method));
-            nlohmann::json row = {{"declaration", method.declarationText}};
-            row["value"] = result.value ? ValueJson(*result.value) : nlohmann::json(nullptr);
-            if (!result.value) row["error"] = result.error;
+            nlohmann::json row = {{"declaration", host::TextJson(method.declarationText)}};
+            row["value"] = result.value ? host::ValueJson(*result.value) : nlohmann::json(nullptr);
+            if (!result.value) row["error"] = host::TextJson(result.error);
             out["methods"].push_back(row);
             if (!json)
-                std::printf("%s = %s\n", method.declarationText.c_str(),
+                std::printf("%s = %s\n", host::Printable(method.declarationText).c_str(),
                             result.value ? host::ValueText(*result.value).c_str()
-                                         : ("error: " + result.error).c_str());
+                                         : host::Printable("error: " + result.error).c_str());
         }
     } else if (watch) {
         // One line per round, flushed, so a reader of a pipe sees each round as it comes.
@@ -192,31 +199,33 @@ int main(int argc, char** argv) {
             for (const auto& call : calls) {
                 auto result = host::Evaluate(module, call);
                 if (!result.value) {
-                    std::fprintf(stderr, "plugin-host: %s: %s\n", call.c_str(), result.error.c_str());
-                    return 2;
+                    Complain(call + ": " + result.error);
+                    return Finish(kUsageError);
                 }
-                line["calls"].push_back({{"call", call}, {"value", ValueJson(*result.value)}});
-                text += (text.empty() ? "" : "  ") + call + " = " + host::ValueText(*result.value);
+                line["calls"].push_back(
+                    {{"call", host::TextJson(call)}, {"value", host::ValueJson(*result.value)}});
+                text += (text.empty() ? "" : "  ") + host::Printable(call) + " = " +
+                        host::ValueText(*result.value);
             }
-            if (json)
-                std::cout << line.dump() << std::endl;
-            else
-                std::cout << text << std::endl;
+            std::printf("%s\n", json ? host::JsonText(line, false).c_str() : text.c_str());
+            if (std::fflush(stdout) != 0) break;
         }
-        return 0;
+        return Finish(kDone);
     } else {
         out["calls"] = nlohmann::json::array();
         for (const auto& call : calls) {
             auto result = host::Evaluate(module, call);
             if (!result.value) {
-                std::fprintf(stderr, "plugin-host: %s: %s\n", call.c_str(), result.error.c_str());
-                return 2;
+                Complain(call + ": " + result.error);
+                return Finish(kUsageError);
             }
-            out["calls"].push_back({{"call", call}, {"value", ValueJson(*result.value)}});
+            out["calls"].push_back(
+                {{"call", host::TextJson(call)}, {"value", host::ValueJson(*result.value)}});
             if (!json)
-                std::printf("%s = %s\n", call.c_str(), host::ValueText(*result.value).c_str());
+                std::printf("%s = %s\n", host::Printable(call).c_str(),
+                            host::ValueText(*result.value).c_str());
         }
     }
-    if (json) std::cout << out.dump(2) << "\n";
-    return 0;
+    if (json) std::printf("%s\n", host::JsonText(out).c_str());
+    return Finish(kDone);
 }

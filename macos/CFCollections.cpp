@@ -1,5 +1,7 @@
 // Arrays and dictionaries hold a reference to what they store and give it back when freed.
 #include "macos/CFObjects.h"
+#include "macos/CallLog.h"
+#include "macos/Machine.h"
 
 namespace macos {
 
@@ -75,9 +77,13 @@ const void* CFArrayGetValueAtIndex(CFArrayRef array, CFIndex index) {
 
 CFTypeID CFDictionaryGetTypeID() { return kCFDictionaryTypeID; }
 
+CFMutableDictionaryRef NewDictionary() { return Adopt(new CFDictionaryObject(true)); }
+
 CFMutableDictionaryRef CFDictionaryCreateMutable(CFAllocatorRef, CFIndex,
                                                  const CFDictionaryKeyCallBacks* keyCallBacks,
                                                  const CFDictionaryValueCallBacks* valueCallBacks) {
+    RecordCall("CFDictionaryCreateMutable()");
+    if (FailsOnRequest("CFDictionaryCreateMutable")) return nullptr;
     bool retains = keyCallBacks == &kCFTypeDictionaryKeyCallBacks &&
                    valueCallBacks == &kCFTypeDictionaryValueCallBacks;
     if (!retains && (keyCallBacks || valueCallBacks)) {

@@ -102,6 +102,11 @@ struct CFDictionaryObject : CFObject {
     std::vector<std::pair<const void*, const void*>> entries;
 };
 
+// A new empty dictionary with the standard callbacks, one reference for the caller, for this
+// layer's own objects: unlike CFDictionaryCreateMutable it is not written to the call log and
+// never fails on request.
+CFMutableDictionaryRef NewDictionary();
+
 // A new object for a property-list value, one reference for the caller; a container holds the
 // only reference to what it contains.
 CFTypeRef CFObjectOfNode(const plist::Node& node);

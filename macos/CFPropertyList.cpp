@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "macos/CFObjects.h"
+#include "macos/CallLog.h"
+#include "macos/Machine.h"
 #include "macos/PropertyListXML.h"
 
 namespace macos {
@@ -34,9 +36,7 @@ CFAbsoluteTime AbsoluteTime(const std::string& text) {
 }
 
 CFTypeRef DictionaryOf(const plist::Node& node) {
-    CFMutableDictionaryRef dictionary = CFDictionaryCreateMutable(
-        kCFAllocatorDefault, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
-    if (!dictionary) return nullptr;
+    CFMutableDictionaryRef dictionary = NewDictionary();
     for (const auto& [key, value] : node.entries) {
         CFStringRef keyObject = CFStringFromText(key);
         CFTypeRef valueObject = keyObject ? CFObjectOfNode(value) : nullptr;
@@ -102,7 +102,14 @@ CFPropertyListRef CFPropertyListCreateFromXMLData(CFAllocatorRef, CFDataRef xmlD
                                                   CFStringRef* errorString) {
     if (errorString) *errorString = nullptr;
     auto data = CheckedAs<CFDataObject>(xmlData, kCFDataTypeID, "CFPropertyListCreateFromXMLData");
+    RecordCall(data ? "CFPropertyListCreateFromXMLData()"
+                    : "CFPropertyListCreateFromXMLData(null)");
+    bool failing = FailsOnRequest("CFPropertyListCreateFromXMLData");
     if (!data) return nullptr;
+    if (failing) {
+        if (errorString) *errorString = CFStringFromText("no memory for the property list");
+        return nullptr;
+    }
     auto tree = plist::ParseXMLPropertyList(std::string_view(data->bytes));
     CFPropertyListRef list = tree ? CFObjectOfNode(*tree) : nullptr;
     if (!list && errorString)

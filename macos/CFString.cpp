@@ -4,6 +4,8 @@
 #include <mutex>
 
 #include "macos/CFObjects.h"
+#include "macos/CallLog.h"
+#include "macos/Machine.h"
 
 namespace macos {
 
@@ -130,6 +132,12 @@ CFIndex CFStringGetLength(CFStringRef string) {
 Boolean CFStringGetCString(CFStringRef string, char* buffer, CFIndex bufferSize,
                            CFStringEncoding encoding) {
     auto object = CheckedAs<CFStringObject>(string, kCFStringTypeID, "CFStringGetCString");
+    RecordCall([&] {
+        return "CFStringGetCString(" +
+               (object ? std::to_string(object->units.size()) + " units" : std::string("null")) +
+               ", " + std::to_string(bufferSize) + ")";
+    });
+    if (FailsOnRequest("CFStringGetCString")) return false;
     if (!object) return false;
     if (!buffer || bufferSize < 0) {
         RecordMisuse("CFStringGetCString with a bad buffer");

@@ -57,6 +57,13 @@ CFTypeID CFURLGetTypeID() { return kCFURLTypeID; }
 
 CFURLRef CFURLCreateWithFileSystemPath(CFAllocatorRef, CFStringRef filePath,
                                        CFURLPathStyle pathStyle, Boolean isDirectory) {
+    RecordCall([&] {
+        bool text =
+            filePath && CFGetRetainCount(filePath) && CFGetTypeID(filePath) == kCFStringTypeID;
+        return "CFURLCreateWithFileSystemPath(" +
+               (text ? "\"" + CFStringText(filePath) + "\"" : std::string("null")) + ")";
+    });
+    if (FailsOnRequest("CFURLCreateWithFileSystemPath")) return nullptr;
     if (!CheckedAs<CFStringObject>(filePath, kCFStringTypeID, "CFURLCreateWithFileSystemPath"))
         return nullptr;
     if (pathStyle != kCFURLPOSIXPathStyle) {
@@ -91,7 +98,8 @@ Boolean CFURLCreateDataAndPropertiesFromResource(CFAllocatorRef, CFURLRef url,
     if (properties) *properties = nullptr;
     SInt32 result = kCFURLUnknownError;
     std::string bytes;
-    if (object && !object->isDirectory) {
+    bool failing = FailsOnRequest("CFURLCreateDataAndPropertiesFromResource");
+    if (object && !object->isDirectory && !failing) {
         auto machine = CurrentMachine(Facts::Files);
         if (machine->fileSystemRoot)
             result = ReadBelowRoot(*machine->fileSystemRoot, object->path, bytes);

@@ -2,7 +2,8 @@
 // numbers, booleans, arrays, dictionaries), each kept in a ledger of live objects so a test can
 // check that every object the plugin obtained was given back. Misuse that would crash the real
 // system (releasing null, or an object no longer alive) is recorded instead, and a test fails on
-// it. These calls are not written to the call log: only service queries are.
+// it. Of these calls only those that can fail on request (see kCallsThatCanFail in Machine.h) are
+// written to the call log.
 #pragma once
 #include <string>
 #include <vector>

@@ -11,6 +11,7 @@ CGError CGGetActiveDisplayList(CGDisplayCount maxDisplays, CGDirectDisplayID* di
                                CGDisplayCount* count) {
     RecordCall([&] { return "CGGetActiveDisplayList(" + std::to_string(maxDisplays) + ")"; });
     if (!count || (maxDisplays && !displays)) return kCGErrorIllegalArgument;
+    if (FailsOnRequest("CGGetActiveDisplayList")) return kCGErrorFailure;
     auto machine = CurrentMachine(Facts::Displays);
     CGDisplayCount written = 0;
     for (const Display& display : machine->displays) {
@@ -36,6 +37,7 @@ CGOpenGLDisplayMask CGDisplayIDToOpenGLDisplayMask(CGDirectDisplayID display) {
 
 io_service_t CGDisplayIOServicePort(CGDirectDisplayID display) {
     RecordCall([&] { return "CGDisplayIOServicePort(" + std::to_string(display) + ")"; });
+    if (FailsOnRequest("CGDisplayIOServicePort")) return MACH_PORT_NULL;
     auto machine = CurrentMachine(Facts::Displays);
     for (const Display& active : machine->displays)
         if (active.id == display) return BorrowedServicePort(machine, active.registryEntry);

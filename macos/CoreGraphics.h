@@ -10,6 +10,7 @@ typedef UInt32 CGDisplayCount;
 typedef SInt32 CGError;
 typedef UInt32 CGOpenGLDisplayMask;
 constexpr CGError kCGErrorSuccess = 0;
+constexpr CGError kCGErrorFailure = 1000;
 constexpr CGError kCGErrorIllegalArgument = 1001;
 
 // Writes up to maxDisplays identifiers and their count; more displays may be active.

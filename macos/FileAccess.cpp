@@ -135,6 +135,48 @@ FileResult ReadFileBelow(const std::string& root, const std::string& path, size_
     return result;
 }
 
+FileResult ReadLinesBelow(const std::string& root, const std::string& path, size_t lineLimit,
+                          size_t limit, const EachLine& each) {
+    bool notFound = false;
+    int fd = OpenBelow(root, path, O_RDONLY, notFound);
+    if (fd < 0) return notFound ? FileResult::NotFound : FileResult::Refused;
+    struct stat facts;
+    FileResult result = FileResult::Refused;
+    if (fstat(fd, &facts) == 0 && S_ISREG(facts.st_mode)) {
+        result = FileResult::Read;
+        std::string line;
+        bool whole = true, going = true;
+        size_t total = 0;
+        char buffer[16384];
+        while (going) {
+            ssize_t got = read(fd, buffer, sizeof buffer);
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0 || total + size_t(got) > limit) {
+                result = FileResult::Refused;
+                break;
+            }
+            if (got == 0) {
+                if (!line.empty() || !whole) each(line, whole);
+                break;
+            }
+            total += size_t(got);
+            for (ssize_t i = 0; i < got && going; ++i) {
+                if (buffer[i] == '\n') {
+                    going = each(line, whole);
+                    line.clear();
+                    whole = true;
+                } else if (line.size() < lineLimit) {
+                    line += buffer[i];
+                } else {
+                    whole = false;
+                }
+            }
+        }
+    }
+    close(fd);
+    return result;
+}
+
 std::optional<std::string> ReadFileBelow(const std::string& root, const std::string& path,
                                          size_t limit) {
     std::string bytes;

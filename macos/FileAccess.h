@@ -6,8 +6,10 @@
 // path leads out of the root.
 #pragma once
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace macos {
@@ -26,6 +28,13 @@ std::optional<std::string> ReadFileBelow(const std::string& root, const std::str
 // refused, and the kernel makes no more of a generated file than is read. Absent on any failure.
 std::optional<std::string> ReadFileStartBelow(const std::string& root, const std::string& path,
                                               size_t limit);
+// Hands each line of the regular file below the root (without its line end) to `each`, in order,
+// holding at most the first `lineLimit` bytes of a line (`whole` false when more followed) and
+// reading at most `limit` bytes in all; `each` answers false to stop. A file larger than the limit
+// is refused after the lines read so far.
+using EachLine = std::function<bool(std::string_view line, bool whole)>;
+FileResult ReadLinesBelow(const std::string& root, const std::string& path, size_t lineLimit,
+                          size_t limit, const EachLine& each);
 // The names in a directory below the root, sorted, at most `limit` of them; empty when it cannot
 // be read.
 std::vector<std::string> ListDirectoryBelow(const std::string& root, const std::string& path,

@@ -37,6 +37,7 @@ std::string SelectorText(OSType selector) {
 
 OSErr Gestalt(OSType selector, SInt32* response) {
     RecordCall([&] { return "Gestalt(" + SelectorText(selector) + ")"; });
+    if (FailsOnRequest("Gestalt")) return gestaltUndefSelectorErr;
     auto machine = CurrentMachine(FactsOf(selector));
     auto found = machine->gestalt.find(selector);
     if (found == machine->gestalt.end()) return gestaltUndefSelectorErr;

@@ -164,7 +164,9 @@ std::vector<size_t> Search(const Machine& machine, const Matching& matching) {
 }  // namespace
 
 kern_return_t IOMasterPort(mach_port_t bootstrapPort, mach_port_t* masterPort) {
-    kern_return_t result = CurrentMachine(Facts::None)->ioRegistry.masterPortResult;
+    kern_return_t result = FailsOnRequest("IOMasterPort")
+                               ? KERN_FAILURE
+                               : CurrentMachine(Facts::None)->ioRegistry.masterPortResult;
     if (result == KERN_SUCCESS && !masterPort) result = kIOReturnBadArgument;
     RecordCall([&] {
         return "IOMasterPort(" + std::to_string(bootstrapPort) + ") -> " + ResultText(result);
@@ -175,9 +177,9 @@ kern_return_t IOMasterPort(mach_port_t bootstrapPort, mach_port_t* masterPort) {
 
 CFMutableDictionaryRef IOServiceMatching(const char* name) {
     RecordCall([&] { return std::string("IOServiceMatching(") + (name ? name : "null") + ")"; });
-    if (!name) return nullptr;
-    CFMutableDictionaryRef matching = CFDictionaryCreateMutable(
-        kCFAllocatorDefault, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
+    bool failing = FailsOnRequest("IOServiceMatching");
+    if (!name || failing) return nullptr;
+    CFMutableDictionaryRef matching = NewDictionary();
     CFStringRef className = CFStringFromText(name);
     CFDictionarySetValue(matching, CFSTR("IOProviderClass"), className);
     CFRelease(className);
@@ -185,12 +187,13 @@ CFMutableDictionaryRef IOServiceMatching(const char* name) {
 }
 
 io_service_t IOServiceGetMatchingService(mach_port_t masterPort, CFDictionaryRef matching) {
+    bool failing = FailsOnRequest("IOServiceGetMatchingService");
     Matching wanted;
     bool valid =
         ReadMatching(matching, wanted) && IsMasterPort(masterPort, "IOServiceGetMatchingService");
     auto machine = CurrentMachine(valid ? RegistryFactsFor(wanted) : Facts::None);
     std::vector<size_t> found;
-    if (valid) found = Search(*machine, wanted);
+    if (valid && !failing) found = Search(*machine, wanted);
     io_service_t service = 0;
     if (!found.empty()) {
         RegistryObject object;
@@ -213,7 +216,9 @@ kern_return_t IOServiceGetMatchingServices(mach_port_t masterPort, CFDictionaryR
     bool valid =
         ReadMatching(matching, wanted) && IsMasterPort(masterPort, "IOServiceGetMatchingServices");
     auto machine = CurrentMachine(valid ? RegistryFactsFor(wanted) : Facts::None);
-    kern_return_t result = machine->ioRegistry.matchingServicesResult;
+    kern_return_t result = FailsOnRequest("IOServiceGetMatchingServices")
+                               ? KERN_FAILURE
+                               : machine->ioRegistry.matchingServicesResult;
     if (result == KERN_SUCCESS && (!valid || !existing)) result = kIOReturnBadArgument;
     if (result == KERN_SUCCESS) {
         RegistryObject object;
@@ -234,13 +239,15 @@ kern_return_t IOServiceGetMatchingServices(mach_port_t masterPort, CFDictionaryR
 io_object_t IOIteratorNext(io_iterator_t iterator) {
     RegistryObject next;
     bool isIterator = false, yields = false;
+    // A failing call answers 0 as at the end, and the walk stays where it was.
+    bool failing = FailsOnRequest("IOIteratorNext");
     {
         std::lock_guard<std::mutex> hold(gLock);
         auto found = gObjects.find(iterator);
         if (found != gObjects.end() && found->second.isIterator) {
             isIterator = true;
             RegistryObject& walk = found->second;
-            if (walk.next < walk.matches.size()) {
+            if (!failing && walk.next < walk.matches.size()) {
                 yields = true;
                 next.machine = walk.machine;
                 next.entry = walk.matches[walk.next++];
@@ -255,6 +262,7 @@ io_object_t IOIteratorNext(io_iterator_t iterator) {
 
 kern_return_t IORegistryEntryGetParentEntry(io_registry_entry_t entry, const io_name_t plane,
                                             io_registry_entry_t* parent) {
+    bool failing = FailsOnRequest("IORegistryEntryGetParentEntry");
     RegistryObject child;
     kern_return_t result = kIOReturnBadArgument;
     std::string childName = "invalid", parentName;
@@ -264,7 +272,7 @@ kern_return_t IORegistryEntryGetParentEntry(io_registry_entry_t entry, const io_
         result = kIOReturnNoDevice;
         const auto& entries = child.machine->ioRegistry.entries;
         if (std::string(plane) == kIOServicePlane && !model.parentLookupFails &&
-            !model.parent.empty())
+            !model.parent.empty() && !failing)
             for (size_t i = 0; i < entries.size(); ++i)
                 if (entries[i].name == model.parent) {
                     RegistryObject object;
@@ -285,6 +293,7 @@ kern_return_t IORegistryEntryGetParentEntry(io_registry_entry_t entry, const io_
 
 CFTypeRef IORegistryEntryCreateCFProperty(io_registry_entry_t entry, CFStringRef key,
                                           CFAllocatorRef, IOOptionBits) {
+    bool failing = FailsOnRequest("IORegistryEntryCreateCFProperty");
     RegistryObject object;
     CFTypeRef value = nullptr;
     std::string entryName = "invalid", keyText = "null";
@@ -292,8 +301,8 @@ CFTypeRef IORegistryEntryCreateCFProperty(io_registry_entry_t entry, CFStringRef
         entryName = EntryOf(object).name;
         if (key && CFGetTypeID(key) == CFStringGetTypeID()) {
             keyText = CFStringText(key);
-            if (const plist::Node* property = PropertyOf(EntryOf(object), keyText))
-                value = CFObjectOfNode(*property);
+            const plist::Node* property = PropertyOf(EntryOf(object), keyText);
+            if (property && !failing) value = CFObjectOfNode(*property);
         } else {
             RecordIOMisuse("IORegistryEntryCreateCFProperty with a key that is no string");
         }
@@ -308,20 +317,22 @@ CFTypeRef IORegistryEntryCreateCFProperty(io_registry_entry_t entry, CFStringRef
 kern_return_t IORegistryEntryCreateCFProperties(io_registry_entry_t entry,
                                                 CFMutableDictionaryRef* properties, CFAllocatorRef,
                                                 IOOptionBits) {
+    bool failing = FailsOnRequest("IORegistryEntryCreateCFProperties");
     RegistryObject object;
     kern_return_t result = kIOReturnBadArgument;
     std::string entryName = "invalid";
     if (FindEntry(entry, "IORegistryEntryCreateCFProperties", object) && properties) {
         const IORegistryEntryModel& model = EntryOf(object);
         entryName = model.name;
-        result = kIOReturnError;
-        if (!model.propertiesFail) {
+        result = failing || model.propertiesFail ? kIOReturnError : KERN_SUCCESS;
+        if (result == KERN_SUCCESS && object.machine->ioRegistry.propertiesWithoutDictionary) {
+            *properties = nullptr;
+        } else if (result == KERN_SUCCESS) {
             plist::Node all;
             all.kind = plist::Node::Kind::Dict;
             all.entries = model.properties;
             *properties =
                 static_cast<CFMutableDictionaryRef>(const_cast<void*>(CFObjectOfNode(all)));
-            result = KERN_SUCCESS;
         }
     }
     RecordCall([&] { return "IORegistryEntryCreateCFProperties(" + entryName + ") -> " + ResultText(result); });

@@ -34,6 +34,9 @@ struct IORegistryModel {
     // What IOServiceGetMatchingServices answers; anything else than KERN_SUCCESS writes no
     // iterator.
     kern_return_t matchingServicesResult = KERN_SUCCESS;
+    // IORegistryEntryCreateCFProperties answers success on every entry but writes no dictionary
+    // (null), as a caller must survive.
+    bool propertiesWithoutDictionary = false;
 };
 
 // Property values, for describing an entry.

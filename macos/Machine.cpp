@@ -3,6 +3,7 @@
 // that call's answers half-way.
 #include "macos/Machine.h"
 
+#include <atomic>
 #include <mutex>
 
 #include "macos/live/LiveSource.h"
@@ -18,6 +19,20 @@ struct InForce {
 std::mutex gMachineLock;
 InForce gInForce;
 
+// The calls the machine in force fails on request, and how many calls of each were made since it
+// was installed. The flag keeps every call cheap while no machine names one.
+std::atomic<bool> gAnyFailing{false};
+std::mutex gFailingLock;
+std::map<std::string, CallFailure> gFailing;
+std::map<std::string, uint32_t> gCallsMade;
+
+void ScheduleFailures(const std::map<std::string, CallFailure>& failing) {
+    std::lock_guard<std::mutex> hold(gFailingLock);
+    gFailing = failing;
+    gCallsMade.clear();
+    gAnyFailing.store(!gFailing.empty());
+}
+
 InForce Current() {
     std::lock_guard<std::mutex> hold(gMachineLock);
     if (!gInForce.described && !gInForce.live)
@@ -28,12 +43,14 @@ InForce Current() {
 }  // namespace
 
 void InstallMachine(Machine machine) {
+    ScheduleFailures(machine.failingCalls);
     auto installed = std::make_shared<const Machine>(std::move(machine));
     std::lock_guard<std::mutex> hold(gMachineLock);
     gInForce = {std::move(installed), nullptr};
 }
 
 void InstallLiveMachine(const std::string& root) {
+    ScheduleFailures({});
     auto source = std::make_shared<live::LiveSource>(root);
     std::lock_guard<std::mutex> hold(gMachineLock);
     gInForce = {nullptr, std::move(source)};
@@ -49,6 +66,17 @@ Machine DescribeMachineInForce() {
     InForce inForce = Current();
     if (inForce.described) return *inForce.described;
     return inForce.live->Read(Facts::All);
+}
+
+bool FailsOnRequest(const char* call) {
+    if (!gAnyFailing.load(std::memory_order_relaxed)) return false;
+    std::lock_guard<std::mutex> hold(gFailingLock);
+    auto found = gFailing.find(call);
+    if (found == gFailing.end()) return false;
+    uint32_t made = gCallsMade[call]++;
+    const CallFailure& when = found->second;
+    if (made < when.successes) return false;
+    return when.failures == CallFailure::kEveryLaterCall || made - when.successes < when.failures;
 }
 
 Machine LiveMachine() { return live::LiveSource("/").Read(Facts::All); }

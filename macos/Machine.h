@@ -41,6 +41,22 @@ struct SystemFont {
     std::string name;
 };
 
+// The host's virtual-memory statistics besides its free pages, in pages or events, as
+// host_statistics fills the words after the free page count.
+struct VMStatistics {
+    UInt32 active = 0, inactive = 0, wired = 0, zeroFilled = 0, reactivated = 0, pageins = 0,
+           pageouts = 0, faults = 0, copyOnWriteFaults = 0, lookups = 0, hits = 0, purgeable = 0,
+           purges = 0, speculative = 0;
+};
+
+// When a call made to fail on request fails: the first `successes` calls succeed, then
+// `failures` calls fail (every later one by default), then calls succeed again.
+struct CallFailure {
+    static constexpr uint32_t kEveryLaterCall = UINT32_MAX;
+    uint32_t successes = 0;
+    uint32_t failures = kEveryLaterCall;
+};
+
 struct Machine {
     // Gestalt selectors; a selector not listed answers gestaltUndefSelectorErr.
     std::map<OSType, GestaltAnswer> gestalt;
@@ -48,6 +64,8 @@ struct Machine {
     std::optional<UInt32> pageSize;
     // The free page count of the host's virtual-memory statistics; absent: host_statistics fails.
     std::optional<UInt32> freePages;
+    // The other counts of those statistics, which host_statistics fills beside the free pages.
+    VMStatistics vmStatistics;
 
     // Processors (sysctl, the processor services), users and names, and files.
     // Integer sysctl values by name ("hw.ncpu", which the two-level name {CTL_HW, HW_NCPU} also
@@ -81,7 +99,53 @@ struct Machine {
     // The system font: its family number and its name in Mac Roman (up to 255 bytes); absent:
     // family 0 with an empty name.
     std::optional<SystemFont> systemFont;
+
+    // Calls that fail on request, whatever the facts, as the real system's calls fail at times
+    // (memory exhausted, a kernel error, a window server that does not answer): by the call's
+    // name, as the call log writes it, and when. Each fails as the system's does; the calls that
+    // can fail, and how, are kCallsThatCanFail. A name of any other call is ignored.
+    std::map<std::string, CallFailure> failingCalls;
 };
+
+// The calls that can be made to fail on request, one row each, with what the call does then.
+struct FailableCall {
+    const char* name;
+    const char* failure;
+};
+constexpr FailableCall kCallsThatCanFail[] = {
+    {"Gestalt", "answers gestaltUndefSelectorErr, the response untouched"},
+    {"host_page_size", "answers KERN_FAILURE, the page size untouched"},
+    {"host_statistics", "answers KERN_FAILURE, the record untouched"},
+    {"sysctl", "answers -1 with errno ENOMEM, nothing written"},
+    {"sysctlbyname", "answers -1 with errno ENOMEM, nothing written"},
+    {"CSCopyUserName", "answers null"},
+    {"CSCopyMachineName", "answers null"},
+    {"gethostname", "answers -1 with errno EFAULT, nothing written"},
+    {"calloc", "answers null: the heap is exhausted"},
+    {"CFDictionaryCreateMutable", "answers null"},
+    {"CFStringGetCString", "answers false, nothing written"},
+    {"CFURLCreateWithFileSystemPath", "answers null"},
+    {"CFURLCreateDataAndPropertiesFromResource", "answers false, no data"},
+    {"CFPropertyListCreateFromXMLData", "answers null"},
+    {"IOMasterPort", "answers KERN_FAILURE, no port"},
+    {"IOServiceMatching", "answers null"},
+    {"IOServiceGetMatchingService", "answers 0, the matching dictionary consumed"},
+    {"IOServiceGetMatchingServices", "answers KERN_FAILURE, no iterator, the dictionary consumed"},
+    {"IOIteratorNext", "answers 0, as at the end"},
+    {"IORegistryEntryGetParentEntry", "answers kIOReturnNoDevice, no parent"},
+    {"IORegistryEntryCreateCFProperty", "answers null"},
+    {"IORegistryEntryCreateCFProperties", "answers kIOReturnError, no dictionary"},
+    {"CGGetActiveDisplayList", "answers kCGErrorFailure, the count untouched"},
+    {"CGDisplayIOServicePort", "answers MACH_PORT_NULL"},
+    {"CGLChoosePixelFormat", "answers kCGLBadAlloc, no pixel format"},
+    {"CGLCreateContext", "answers kCGLBadAlloc, no context"},
+    {"CGLSetCurrentContext", "answers kCGLBadContext, the current context unchanged"},
+    {"glGetString", "answers null"},
+};
+
+// Whether this call of the named service is one the machine in force fails on request; every
+// call of a failable service asks once, and is counted. Cheap while no machine names a call.
+bool FailsOnRequest(const char* call);
 
 // The groups of facts a service can ask for. A described machine answers every group from its
 // fixed facts; the live machine fills only the groups asked for, read at that moment.

@@ -43,6 +43,7 @@ CGLError CGLChoosePixelFormat(const CGLPixelFormatAttribute* attributes,
     if (!attributes || !pixelFormat || !virtualScreens) return kCGLBadAttribute;
     *pixelFormat = nullptr;
     *virtualScreens = 0;
+    if (FailsOnRequest("CGLChoosePixelFormat")) return kCGLBadAlloc;
     UInt32 mask = 0;
     // The display mask is the one attribute with a value; anything else is not understood.
     for (size_t i = 0; attributes[i]; i += 2) {
@@ -85,6 +86,7 @@ CGLError CGLCreateContext(CGLPixelFormatObj pixelFormat, CGLContextObj, CGLConte
         Misuse("CGLCreateContext on a pixel format not alive");
         return kCGLBadPixelFormat;
     }
+    if (FailsOnRequest("CGLCreateContext")) return kCGLBadAlloc;
     if (!pixelFormat->renderer.contextCreatable) return kCGLBadContext;
     auto made = new CGLContextObject{pixelFormat->renderer};
     std::lock_guard<std::mutex> hold(gLock);
@@ -119,12 +121,14 @@ CGLError CGLSetCurrentContext(CGLContextObj context) {
         Misuse("CGLSetCurrentContext of a context not alive");
         return kCGLBadContext;
     }
+    if (FailsOnRequest("CGLSetCurrentContext")) return kCGLBadContext;
     tCurrent = context;
     return kCGLNoError;
 }
 
 const GLubyte* glGetString(GLenum name) {
     RecordCall([&] { return "glGetString(" + std::to_string(name) + ")"; });
+    if (FailsOnRequest("glGetString")) return nullptr;
     if (name != GL_EXTENSIONS || !tCurrent || !Alive(gContexts, tCurrent)) return nullptr;
     const auto& extensions = tCurrent->renderer.extensions;
     return extensions ? reinterpret_cast<const GLubyte*>(extensions->c_str()) : nullptr;

@@ -27,6 +27,7 @@ constexpr CGLError kCGLBadAttribute = 10000;
 constexpr CGLError kCGLBadPixelFormat = 10002;
 constexpr CGLError kCGLBadContext = 10004;
 constexpr CGLError kCGLBadMatch = 10007;
+constexpr CGLError kCGLBadAlloc = 10016;
 constexpr GLenum GL_EXTENSIONS = 0x1F03;
 
 // Chooses a pixel format for a zero-terminated attribute list; *pixelFormat is null when no

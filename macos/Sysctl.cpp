@@ -51,8 +51,9 @@ int Fail(int error) {
     return -1;
 }
 
-int ReadInteger(const std::optional<std::string>& name, void* oldp, size_t* oldlenp,
-                const void* newp) {
+int ReadInteger(const char* call, const std::optional<std::string>& name, void* oldp,
+                size_t* oldlenp, const void* newp) {
+    if (FailsOnRequest(call)) return Fail(ENOMEM);
     if (newp) return Fail(EPERM);
     if (!name) return Fail(ENOENT);
     auto machine = CurrentMachine(FactsOf(*name));
@@ -82,7 +83,7 @@ int sysctl(int* name, unsigned int namelen, void* oldp, size_t* oldlenp, void* n
     if (name && namelen == 2)
         for (const auto& row : kNumberedNames)
             if (row.first == name[0] && row.second == name[1]) dotted = row.name;
-    return ReadInteger(dotted, oldp, oldlenp, newp);
+    return ReadInteger("sysctl", dotted, oldp, oldlenp, newp);
 }
 
 int sysctlbyname(const char* name, void* oldp, size_t* oldlenp, void* newp, size_t newlen) {
@@ -90,7 +91,8 @@ int sysctlbyname(const char* name, void* oldp, size_t* oldlenp, void* newp, size
         return "sysctlbyname(" + (name ? "\"" + std::string(name) + "\"" : std::string("null")) +
                ", " + Sizes(oldlenp, newp, newlen) + ")";
     });
-    return ReadInteger(name ? std::optional<std::string>(name) : std::nullopt, oldp, oldlenp, newp);
+    return ReadInteger("sysctlbyname", name ? std::optional<std::string>(name) : std::nullopt, oldp,
+                       oldlenp, newp);
 }
 
 }  // namespace macos

@@ -11,6 +11,10 @@ namespace macos {
 
 int gethostname(char* name, size_t namelen) {
     RecordCall([&] { return "gethostname(" + std::to_string(namelen) + ")"; });
+    if (FailsOnRequest("gethostname")) {
+        errno = EFAULT;
+        return -1;
+    }
     auto machine = CurrentMachine(Facts::HostName);
     if (!machine->hostName || !name) {
         errno = EFAULT;

@@ -20,6 +20,9 @@ int64_t MacVRAMSizeTQX() {
     int64_t size = 0;
     for (CGDisplayCount i = 0; i < count && i < 32; ++i) {
         io_service_t port = CGDisplayIOServicePort(displays[i]);  // the system's, not released
+        // A display without a registry entry has no memory size to read: it is skipped, and no
+        // null port is handed to the registry.
+        if (port == MACH_PORT_NULL) continue;
         CFTypeRef property =
             IORegistryEntryCreateCFProperty(port, CFSTR("IOFBMemorySize"), kCFAllocatorDefault, 0);
         if (!property) continue;

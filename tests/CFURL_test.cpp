@@ -113,8 +113,8 @@ TEST_F(CFURLTest, ReadsBelowTheRootOnly) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(ReadPath(c.path), c.expected);
         std::string logged = c.path;
-        EXPECT_EQ(TakeCalls(),
-                  Lines{"CFURLCreateDataAndPropertiesFromResource(\"" + logged + "\")"});
+        EXPECT_EQ(TakeCalls(), (Lines{"CFURLCreateWithFileSystemPath(\"" + logged + "\")",
+                                      "CFURLCreateDataAndPropertiesFromResource(\"" + logged + "\")"}));
     }
 }
 
@@ -153,7 +153,10 @@ TEST_F(CFURLTest, URLs) {
               (Lines{"CFURLCreateWithFileSystemPath of null",
                      "CFURLCreateWithFileSystemPath with a path style other than POSIX",
                      "CFURLCreateDataAndPropertiesFromResource of null"}));
-    EXPECT_EQ(TakeCalls(), Lines{"CFURLCreateDataAndPropertiesFromResource(null)"});
+    EXPECT_EQ(TakeCalls(), (Lines{"CFURLCreateWithFileSystemPath(\"/var/db/prefs.xml\")",
+                                  "CFURLCreateWithFileSystemPath(\"\")", "CFURLCreateWithFileSystemPath(null)",
+                                  "CFURLCreateWithFileSystemPath(\"C:\\x\")",
+                                  "CFURLCreateDataAndPropertiesFromResource(null)"}));
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace macos {
 namespace {
@@ -94,6 +96,41 @@ TEST_F(FileAccessTest, ThisMachinesDevicesAndFifosAreRefusedAtOnce) {
     }
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
     EXPECT_EQ(ReadFileBelow("/", dir_ + "/secret", 64), std::optional<std::string>("outside\n"));
+}
+
+TEST_F(FileAccessTest, ReadsLinesKeepingTheirStartOnly) {
+    File(root_ + "/etc/lines", "one\n" + std::string(40000, 'a') + "b\n\nlast");
+    File(root_ + "/etc/big", std::string(100, '\n'));
+    using Line = std::pair<std::string, bool>;
+    struct Case {
+        const char* name;
+        std::string path;
+        size_t limit;
+        size_t stopAfter;
+        FileResult result;
+        std::vector<Line> lines;
+    };
+    const std::vector<Line> kAll = {{"one", true}, {std::string(8, 'a'), false}, {"", true}, {"last", true}};
+    const Case cases[] = {
+        {"every line, a long one cut", "/etc/lines", 1 << 20, 99, FileResult::Read, kAll},
+        {"stopped after the second", "/etc/lines", 1 << 20, 2, FileResult::Read,
+         {kAll[0], kAll[1]}},
+        {"larger than the limit", "/etc/big", 50, 99, FileResult::Refused, {}},
+        {"not there", "/etc/none", 1 << 20, 99, FileResult::NotFound, {}},
+        {"a directory", "/etc", 1 << 20, 99, FileResult::Refused, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Line> seen;
+        FileResult result = ReadLinesBelow(root_, c.path, 8, c.limit, [&](std::string_view line, bool whole) {
+            seen.emplace_back(std::string(line), whole);
+            return seen.size() < c.stopAfter;
+        });
+        EXPECT_EQ(result, c.result);
+        if (c.result != FileResult::Refused) {
+            EXPECT_EQ(seen, c.lines);
+        }
+    }
 }
 
 TEST_F(FileAccessTest, ListsAndFindsBelowTheRootOnly) {

@@ -10,6 +10,7 @@
 
 #include "frame/ClearMemory.h"
 #include "frame/HostServices.h"
+#include "macos/CallLog.h"
 
 // The sanitizer runtime's count of live heap bytes; absent from the other builds.
 extern "C" size_t __sanitizer_get_current_allocated_bytes() __attribute__((weak));
@@ -233,9 +234,12 @@ TEST_F(LegacyLayoutTest, AFailedAllocationGivesNoRecordAndKeepsNothing) {
         definition.With(failing, 2, REALword(count));
         const REALmoduleDefinition* current = definition.Get();
 
+        // The call log is off while the heap is measured: its lines are not the conversion's.
+        macos::SetCallLog(false);
         const size_t heldBefore = HeapHeld();
         LegacyRecord legacy(FixModule(current));
         const size_t heldAfter = HeapHeld();
+        macos::SetCallLog(true);
         EXPECT_EQ(legacy, nullptr);
         EXPECT_EQ(heldAfter, heldBefore) << "blocks left allocated by the failed conversion";
     }

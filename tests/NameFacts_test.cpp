@@ -26,6 +26,43 @@ TEST(NameFactsTest, FullNameIsTheCommentsFirstField) {
     }
 }
 
+TEST(NameFactsTest, PasswdEntryOfTheUser) {
+    struct Case {
+        const char* name;
+        std::string line;
+        bool whole;
+        std::optional<PasswdNames> expected;
+    };
+    const std::string huge(2 << 20, 'x');
+    const Case cases[] = {
+        {"the user's entry", "ada:x:1000:1000:Ada Lovelace,Room 1,,:/home/ada:/bin/sh", true,
+         PasswdNames{"ada", "Ada Lovelace"}},
+        {"another user's entry", "bob:x:1001:1001:Bob,,,:/home/bob:/bin/sh", true, std::nullopt},
+        {"a uid that only begins with the user's", "ada:x:10000:1000:Ada:/:/bin/sh", true,
+         std::nullopt},
+        {"an empty comment", "ada:x:1000:1000::/home/ada:/bin/sh", true, PasswdNames{"ada", {}}},
+        {"a comment of one field", "ada:x:1000:1000:Ada:/home/ada:/bin/sh", true,
+         PasswdNames{"ada", "Ada"}},
+        {"cut inside the comment's first field", "ada:x:1000:1000:Ada Lov", false,
+         PasswdNames{"ada", {}}},
+        {"cut after the comment's first field", "ada:x:1000:1000:Ada," + huge.substr(0, 100),
+         false, PasswdNames{"ada", "Ada"}},
+        {"the whole line ends in the comment", "ada:x:1000:1000:Ada", true,
+         PasswdNames{"ada", "Ada"}},
+        {"a comment of megabytes, known whole", "ada:x:1000:1000:" + huge + ":/home/ada:/bin/sh",
+         true, PasswdNames{"ada", huge}},
+        {"cut before the comment", "ada:x:1000:10", false, std::nullopt},
+        {"no name", ":x:1000:1000:Ada:/:/bin/sh", true, std::nullopt},
+        {"a uid that is no number", "ada:x:1e3:1000:Ada:/:/bin/sh", true, std::nullopt},
+        {"a comment line", "# ada:x:1000", true, std::nullopt},
+        {"an empty line", "", true, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(PasswdEntryNames(c.line, c.whole, 1000), c.expected);
+    }
+}
+
 TEST(NameFactsTest, ShellAssignments) {
     struct Case {
         const char* name;

@@ -11,6 +11,8 @@
 #include "frame/PluginEntry.h"
 #include "host/HostStrings.h"
 #include "host/Runtime.h"
+#include "macos/CallLog.h"
+#include "macos/Machine.h"
 
 #include "tests/support/LinkedPluginTest.h"
 
@@ -180,6 +182,11 @@ TEST_F(StringBuildTest, CoreFoundationStrings) {
              return s;
          }()},
         {"100 units in a heap buffer", std::u16string(100, u'x'), std::string(100, 'x')},
+        {"100 units of three UTF-8 bytes each, in a heap buffer", std::u16string(100, u'\u20ac'), [] {
+             std::string s;
+             for (int i = 0; i < 100; ++i) s += "\xE2\x82\xAC";
+             return s;
+         }()},
         {"surrogate pairs", u"\U0001F600\U0001F600", "\xF0\x9F\x98\x80\xF0\x9F\x98\x80"},
         {"cut before an embedded U+0000", std::u16string(u"ab\0cd", 5), "ab"},
     };
@@ -192,6 +199,38 @@ TEST_F(StringBuildTest, CoreFoundationStrings) {
         EXPECT_EQ(CFGetRetainCount(string), 1) << "the caller's string is not released";
         CFRelease(string);
     }
+}
+
+// Heap buffers come from the system's heap, sized for the worst case of their input: six UTF-8
+// bytes a unit for Core Foundation strings, a surrogate pair a unit for UTF-32.
+TEST_F(StringBuildTest, HeapBuffersAndTheirFailure) {
+    const std::string utf32 = UTF32(std::u32string(200, U'a'));
+    const std::u16string units(100, u'\u20ac');
+    CFStringRef cfString = CFStringCreateWithCharacters(
+        kCFAllocatorDefault, reinterpret_cast<const UniChar*>(units.data()), CFIndex(units.size()));
+    macos::TakeCalls();
+    auto calloc = [](std::string size) {
+        Calls calls;
+        for (auto& call : macos::TakeCalls())
+            if (call.rfind("calloc(", 0) == 0) calls.push_back(call);
+        EXPECT_EQ(calls, Calls{"calloc(1, " + size + ")"});
+    };
+    REALstring built = REALBuildUnicodeString(utf32.data(), int64_t(utf32.size()), kREALEncodingUTF32);
+    calloc("804");
+    Take(built);
+    built = CFString2RBString(cfString);
+    calloc("600");
+    Take(built);
+    ServiceCalls();
+
+    macos::Machine exhausted;
+    exhausted.failingCalls["calloc"] = {};
+    macos::InstallMachine(exhausted);
+    EXPECT_EQ(REALBuildUnicodeString(utf32.data(), int64_t(utf32.size()), kREALEncodingUTF32), nullptr);
+    EXPECT_EQ(CFString2RBString(cfString), nullptr);
+    EXPECT_EQ(ServiceCalls(), Calls{}) << "nothing reaches the host without a buffer";
+    macos::InstallMachine({});
+    CFRelease(cfString);
 }
 
 TEST_F(StringBuildTest, CoreFoundationStringsThatGiveNull) {

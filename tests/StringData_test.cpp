@@ -8,12 +8,10 @@
 
 #include <gtest/gtest.h>
 #include <sys/mman.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
-#include <fstream>
 
 #include "frame/HostServices.h"
 #include "frame/PluginEntry.h"
@@ -150,23 +148,28 @@ TEST_F(StringDataTest, OnlyLenBIsAGlobalMethodOfThisHost) {
                             "REALLoadGlobalMethod(null, LenB(s as string) as integer) -> null"}));
 }
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__powerpc__)
-constexpr bool kAddressSpaceCanBeLimited = false;
-#else
-constexpr bool kAddressSpaceCanBeLimited = true;
+// The sanitizer's allocator answers null when the system has no room, as malloc does, instead of
+// ending the program: a failed allocation is something the code under test must survive.
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
 #endif
 
-// Bytes of address space this process uses now.
-size_t AddressSpaceInUse() {
-    std::ifstream statm("/proc/self/statm");
-    size_t pages = 0;
-    statm >> pages;
-    return pages * size_t(sysconf(_SC_PAGESIZE));
+// Takes every free range of the address space but one of `room` bytes and some smaller gaps, so
+// no block larger than that can be had, while small blocks still can. The address space is filled
+// rather than limited: the sanitizers reserve ranges of their own, and an emulator does not pass a
+// limit on.
+bool FillAddressSpaceBut(size_t room) {
+    const int kFlags = MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE;
+    void* kept = mmap(nullptr, room, PROT_NONE, kFlags, -1, 0);
+    if (kept == MAP_FAILED) return false;
+    const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    for (size_t chunk = sizeof(void*) == 8 ? size_t(1) << 46 : size_t(1) << 30; chunk >= page; chunk /= 2)
+        while (mmap(nullptr, chunk, PROT_NONE, kFlags, -1, 0) != MAP_FAILED) {
+        }
+    return munmap(kept, room) == 0;
 }
 
 TEST_F(StringDataTest, FailedMallocIsAFailure) {
-    // The sanitizers reserve address space of their own, and qemu does not pass the limit on.
-    if (!kAddressSpaceCanBeLimited) GTEST_SKIP() << "the address space cannot be limited on this build";
     const size_t kLarge = size_t(64) << 20;
     // The string's bytes come from pages of their own, so the heap keeps no free room of their
     // size that a later malloc could reuse.
@@ -179,9 +182,7 @@ TEST_F(StringDataTest, FailedMallocIsAFailure) {
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        rlimit limit;
-        limit.rlim_cur = limit.rlim_max = AddressSpaceInUse() + kLarge / 4;
-        if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(3);
+        if (!FillAddressSpaceBut(kLarge / 4)) _exit(3);
         int32_t result = -1;
         try {
             result = GetStringDataWithoutService(string, 0xFFFF, &record);
@@ -193,7 +194,7 @@ TEST_F(StringDataTest, FailedMallocIsAFailure) {
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status)) << "the fallback crashed";
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "0 and the record untouched (1: not 0; 2: the record written; 3: no limit; 4: an exception)";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "0 and the record untouched (1: not 0; 2: the record written; 3: no room kept; 4: an exception)";
     host::TakeLog();
     host::Release(string);
 }

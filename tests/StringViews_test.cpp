@@ -1,9 +1,9 @@
 // The byte and text views on the plugin's code linked into this test against our host, on hosts
 // before and from 2012.0 and 2013.0: which services each path calls, that every lock has its
 // unlock and every record its dispose, that null strings call nothing, that text tagged 0xFFFF
-// reads as Mac Roman, and that unterminated UTF-8 is copied once while terminated UTF-8 is used
-// in place. The host version is the plain global the plugin reads, set per case. Every service
-// this host offers stays bound once bound in this program, so nothing here depends on order.
+// reads as Mac Roman, and that the host's UTF-8 is copied once without a look past its count.
+// The host version is the plain global the plugin reads, set per case. Every service this host
+// offers stays bound once bound in this program, so nothing here depends on order.
 #include "frame/StringViews.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +15,8 @@
 #include "host/HostStrings.h"
 #include "host/Runtime.h"
 #include "host/StringData.h"
+#include "macos/CallLog.h"
+#include "macos/Machine.h"
 
 #include "tests/support/LinkedPluginTest.h"
 
@@ -164,22 +166,34 @@ TEST_F(StringViewsTest, TextViewByHostVersion) {
     }
 }
 
-TEST_F(StringViewsTest, TerminatedTextIsUsedInPlaceUnterminatedCopiedOnce) {
-    for (bool terminated : {true, false}) {
-        SCOPED_TRACE(terminated ? "terminated" : "unterminated");
+TEST_F(StringViewsTest, HostTextIsCopiedOnceWithoutReadingPastItsCount) {
+    // The host promises nothing after the counted bytes, so the view copies them once, whatever
+    // follows them; a host that ends the block at an unreadable page faults any look past it.
+    struct Case {
+        const char* name;
+        bool unterminated, exact;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"a zero after the text", false, false, "abc"},
+        {"a non-zero byte after the text", true, false, "abc"},
+        {"nothing readable after the text", false, true, "abc"},
+        {"nothing readable after a text of one byte", false, true, "x"},
+        {"nothing readable after an empty text", false, true, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         host::Settings settings;
-        settings.unterminatedStringData = !terminated;
+        settings.unterminatedStringData = c.unterminated;
+        settings.exactStringData = c.exact;
         Host(2013.03, settings);
-        REALstring string = String("abc", 0x08000100);
+        REALstring string = String(c.text, 0x08000100);
         {
             rbText view(string);
             const char* text = view.GetUTF8();
             const void* block = HandedOut();
-            EXPECT_EQ(std::string(text), "abc");
-            if (terminated)
-                EXPECT_EQ(text, block);
-            else
-                EXPECT_NE(text, block) << "an owned copy, zero-terminated";
+            EXPECT_EQ(std::string(text), c.text);
+            EXPECT_NE(text, block) << "a copy owned by the view, zero-terminated";
             EXPECT_EQ(view.GetUTF8(), text) << "the same text on every call";
         }
         EXPECT_EQ(ServiceCalls(),
@@ -188,6 +202,25 @@ TEST_F(StringViewsTest, TerminatedTextIsUsedInPlaceUnterminatedCopiedOnce) {
                          "PluginDisposeStringData(d1)"}));
         host::Release(string);
     }
+}
+
+TEST_F(StringViewsTest, AFailedCopyIsTheEmptyText) {
+    macos::Machine exhausted;
+    exhausted.failingCalls["calloc"] = {};
+    macos::InstallMachine(exhausted);
+    host::Settings settings;
+    settings.unterminatedStringData = true;
+    Host(2013.03, settings);
+    REALstring string = String("abc", 0x08000100);
+    macos::TakeCalls();
+    {
+        rbText view(string);
+        ASSERT_NE(view.GetUTF8(), nullptr);
+        EXPECT_STREQ(view.GetUTF8(), "") << "no room for the copy";
+    }
+    EXPECT_EQ(macos::TakeCalls(), Calls{"calloc(1, 7)"});
+    macos::InstallMachine({});
+    host::Release(string);
 }
 
 TEST_F(StringViewsTest, EmptyTextViews) {

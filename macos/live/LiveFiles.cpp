@@ -20,6 +20,12 @@ std::optional<std::string> LiveFiles::ReadStart(const std::string& path, size_t 
     return ReadFileStartBelow(root_, path, limit);
 }
 
+bool LiveFiles::ReadLines(const std::string& path, size_t lineLimit, size_t limit,
+                          const EachLine& each) const {
+    RecordFileRead(path);
+    return ReadLinesBelow(root_, path, lineLimit, limit, each) == FileResult::Read;
+}
+
 std::vector<std::string> LiveFiles::List(const std::string& path) const {
     RecordFileRead(path + "/");
     return ListDirectoryBelow(root_, path);

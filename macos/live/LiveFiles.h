@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "macos/FileAccess.h"
+
 namespace macos::live {
 
 // The bytes a kernel text file of one fact can need: far above any such file, far below memory.
@@ -26,6 +28,10 @@ class LiveFiles {
     std::optional<std::string> Read(const std::string& path, size_t limit = kSmallFileLimit) const;
     // The first bytes of the file, at most the limit, or absent when it cannot be read.
     std::optional<std::string> ReadStart(const std::string& path, size_t limit) const;
+    // Each line of the file to `each`, as ReadLinesBelow gives them; false when it cannot be read
+    // whole within the limit.
+    bool ReadLines(const std::string& path, size_t lineLimit, size_t limit,
+                   const EachLine& each) const;
     // The names in a directory, sorted; empty when it cannot be read.
     std::vector<std::string> List(const std::string& path) const;
     bool Exists(const std::string& path) const;

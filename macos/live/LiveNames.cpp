@@ -17,17 +17,37 @@
 namespace macos::live {
 namespace {
 
-void AddUserNames(Machine& machine) {
+// The password file's own entry of the user, read a line at a time with only the first bytes of
+// each line kept: the short name stands before the comment, so a comment of any size leaves it.
+// Only the local file can be read this way; a user known only to another database stays unnamed.
+void AddUserNamesFromPasswdFile(Machine& machine, const LiveFiles& files, uid_t uid) {
+    constexpr size_t kLineStart = 4096;        // the fields before the comment, and then some
+    constexpr size_t kPasswdLimit = 64 << 20;  // far above any password file a machine keeps
+    std::optional<PasswdNames> names;
+    files.ReadLines("/etc/passwd", kLineStart, kPasswdLimit,
+                    [&](std::string_view line, bool whole) {
+                        names = PasswdEntryNames(line, whole, uint32_t(uid));
+                        return !names;
+                    });
+    if (!names) return;
+    machine.userShortName = names->shortName;
+    if (names->fullName) machine.userFullName = names->fullName;
+}
+
+void AddUserNames(Machine& machine, const LiveFiles& files) {
     long suggested = sysconf(_SC_GETPW_R_SIZE_MAX);
     std::vector<char> buffer(suggested > 0 ? size_t(suggested) : 1024);
     passwd entry{};
     passwd* found = nullptr;
     int error;
     constexpr size_t kLargestBuffer = 1 << 20;
-    while ((error = getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found)) ==
-               ERANGE &&
+    uid_t uid = geteuid();
+    while ((error = getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found)) == ERANGE &&
            buffer.size() < kLargestBuffer)
         buffer.resize(buffer.size() * 2);
+    // An entry too large for the largest buffer is one with a huge comment (the other fields are
+    // short): its names are found without holding the comment.
+    if (error == ERANGE) return AddUserNamesFromPasswdFile(machine, files, uid);
     if (error != 0 || !found) return;
     if (found->pw_name && *found->pw_name) machine.userShortName = found->pw_name;
     if (found->pw_gecos) machine.userFullName = FullNameFromComment(found->pw_gecos);
@@ -48,7 +68,7 @@ std::optional<std::string> HostName(const LiveFiles& files) {
 }  // namespace
 
 void AddNameFacts(Machine& machine, Facts wanted, const LiveFiles& files) {
-    if (Includes(wanted, Facts::UserNames) && files.IsThisMachine()) AddUserNames(machine);
+    if (Includes(wanted, Facts::UserNames) && files.IsThisMachine()) AddUserNames(machine, files);
     if (Includes(wanted, Facts::HostName)) machine.hostName = HostName(files);
     if (Includes(wanted, Facts::ComputerName)) {
         auto info = files.Read("/etc/machine-info");

@@ -51,6 +51,26 @@ std::optional<std::string> FullNameFromComment(std::string_view comment) {
     return std::string(first);
 }
 
+std::optional<PasswdNames> PasswdEntryNames(std::string_view line, bool whole, uint32_t uid) {
+    std::string_view fields[5];
+    size_t count = 0, start = 0;
+    // The name, password, uid and gid fields each end at a colon within the known bytes; the
+    // comment is whatever follows, up to its colon or to the end of what is known.
+    while (count < 4) {
+        size_t colon = line.find(':', start);
+        if (colon == std::string_view::npos) return std::nullopt;
+        fields[count++] = line.substr(start, colon - start);
+        start = colon + 1;
+    }
+    if (fields[0].empty() || WholeNumber<uint32_t>(fields[2]) != uid) return std::nullopt;
+    PasswdNames names{std::string(fields[0]), std::nullopt};
+    std::string_view comment = line.substr(start);
+    size_t end = comment.find_first_of(",:");
+    if (end != std::string_view::npos || whole)
+        names.fullName = FullNameFromComment(comment.substr(0, end));
+    return names;
+}
+
 std::optional<std::string> ShellAssignment(std::string_view text, std::string_view name) {
     std::optional<std::string> value;
     std::string_view line;

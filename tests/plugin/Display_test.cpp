@@ -83,6 +83,20 @@ TEST_F(DisplayTest, VideoMemoryAsksEachDisplaysPort) {
                                 "IORegistryEntryCreateCFProperty(framebuffer2, IOFBMemorySize) -> null"}));
 }
 
+TEST_F(DisplayTest, DisplayWithoutRegistryEntryIsSkipped) {
+    auto machine = WithDisplays({macos::PropertyInteger(8), macos::PropertyInteger(16)});
+    machine.displays.insert(machine.displays.begin() + 1, {7, 1 << 7, "no such entry"});
+    machine.displays.push_back({9, 1 << 9, ""});
+    Load(machine);
+    EXPECT_EQ(Eval("MacVRAMSize"), host::Value(int64_t(16)));
+    EXPECT_EQ(OSCalls(), (Calls{"CGGetActiveDisplayList(32)", "CGDisplayIOServicePort(1)",
+                                "IORegistryEntryCreateCFProperty(framebuffer1, IOFBMemorySize) -> CFNumber 8",
+                                "CGDisplayIOServicePort(7)", "CGDisplayIOServicePort(2)",
+                                "IORegistryEntryCreateCFProperty(framebuffer2, IOFBMemorySize) -> CFNumber 16",
+                                "CGDisplayIOServicePort(9)"}))
+        << "no registry call is made with a null port";
+}
+
 TEST_F(DisplayTest, FragmentPrograms) {
     const Calls kQueries = {"CGMainDisplayID()", "CGDisplayIDToOpenGLDisplayMask(4354752)",
                             "CGLGetCurrentContext()", "CGLChoosePixelFormat()"};
@@ -173,7 +187,8 @@ TEST_F(DisplayTest, OtherThreadsContextsAreLeftAlone) {
         seenThere = macos::CGLGetCurrentContext();
     });
     other.join();
-    EXPECT_EQ(result.value, std::optional<host::Value>(true));
+    ASSERT_TRUE(result.value) << result.error;
+    EXPECT_EQ(*result.value, host::Value(true));
     EXPECT_EQ(seenThere, nullptr) << "the other thread's context, null before, is null after";
     EXPECT_EQ(macos::CGLGetCurrentContext(), own.context);
 }

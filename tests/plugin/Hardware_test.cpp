@@ -70,7 +70,7 @@ TEST_F(HardwareTest, PlatformExpertIsGivenBackBeforeItsPropertyIsExamined) {
     EXPECT_EQ(OSCalls(), (Calls{"IOServiceMatching(IOPlatformExpertDevice)",
                                 "IOServiceGetMatchingService(IOPlatformExpertDevice) -> platform",
                                 "IORegistryEntryCreateCFProperty(platform, IOPlatformUUID) -> CFString \"ABC\"",
-                                "IOObjectRelease(entry platform)"}));
+                                "IOObjectRelease(entry platform)", "CFStringGetCString(3 units, 600)"}));
     Load(WithRegistry({}));
     EXPECT_EQ(Eval("MacModel"), kNull);
     EXPECT_EQ(OSCalls(), (Calls{"IOServiceMatching(IOPlatformExpertDevice)",
@@ -139,6 +139,7 @@ TEST_F(HardwareTest, EthernetSearchCallsAndReleaseOrder) {
                             Interface("en1", macos::PropertyData(kAddressB), true, true)})));
     EXPECT_EQ(Eval("MACAddress"), Raw(kAddressA));
     EXPECT_EQ(OSCalls(), (Calls{"IOMasterPort(0) -> 0", "IOServiceMatching(IOEthernetInterface)",
+                                "CFDictionaryCreateMutable()",
                                 "IOServiceGetMatchingServices(IOEthernetInterface, IOPropertyMatch) -> 0",
                                 "IOIteratorNext() -> en0",
                                 "IORegistryEntryGetParentEntry(en0, IOService) -> en0 controller",
@@ -154,12 +155,47 @@ TEST_F(HardwareTest, EthernetSearchCallsAndReleaseOrder) {
     Load(failing);
     EXPECT_EQ(Eval("MACAddress"), kNull);
     EXPECT_EQ(OSCalls(), (Calls{"IOMasterPort(0) -> 0", "IOServiceMatching(IOEthernetInterface)",
+                                "CFDictionaryCreateMutable()",
                                 "IOServiceGetMatchingServices(IOEthernetInterface, IOPropertyMatch) -> 0x00000005"}));
     failing.ioRegistry.masterPortResult = macos::KERN_FAILURE;
     Load(failing);
     EXPECT_EQ(Eval("MACAddressString"), kNull);
     EXPECT_EQ(OSCalls(), Calls{"IOMasterPort(0) -> 0x00000005"});
     EXPECT_EQ(HostLog(), Calls{}) << "a null address is viewed without a host call";
+}
+
+// Without room for the property match the search visits every Ethernet interface, primary or
+// not, and the last address found wins.
+TEST_F(HardwareTest, EthernetSearchWithoutThePropertyMatch) {
+    auto machine = WithRegistry(Join({Interface("en0", macos::PropertyData(kAddressA)),
+                                      Interface("en1", macos::PropertyData(kAddressB), false)}));
+    machine.failingCalls["CFDictionaryCreateMutable"] = {};
+    Load(machine);
+    EXPECT_EQ(Eval("MACAddressString"), Ascii("02:FC:00:00:00:01"));
+    EXPECT_EQ(OSCalls(), (Calls{"IOMasterPort(0) -> 0", "IOServiceMatching(IOEthernetInterface)",
+                                "CFDictionaryCreateMutable()", "IOServiceGetMatchingServices(IOEthernetInterface) -> 0",
+                                "IOIteratorNext() -> en0", "IORegistryEntryGetParentEntry(en0, IOService) -> en0 controller",
+                                "IORegistryEntryCreateCFProperty(en0 controller, IOMACAddress) -> CFData 6 bytes",
+                                "IOObjectRelease(entry en0 controller)", "IOObjectRelease(entry en0)",
+                                "IOIteratorNext() -> en1", "IORegistryEntryGetParentEntry(en1, IOService) -> en1 controller",
+                                "IORegistryEntryCreateCFProperty(en1 controller, IOMACAddress) -> CFData 6 bytes",
+                                "IOObjectRelease(entry en1 controller)", "IOObjectRelease(entry en1)",
+                                "IOIteratorNext() -> 0", "IOObjectRelease(iterator IOEthernetInterface)"}));
+    machine.failingCalls = {{"IOServiceMatching", {}}};
+    Load(machine);
+    EXPECT_EQ(Eval("MACAddressString"), kNull) << "no matching dictionary: the search fails";
+    EXPECT_EQ(OSCalls(), (Calls{"IOMasterPort(0) -> 0", "IOServiceMatching(IOEthernetInterface)",
+                                "IOServiceGetMatchingServices(invalid) -> 0xE00002C2"}));
+}
+
+// A host that builds the raw address and then fails: the formatted one is null, the raw one
+// given back.
+TEST_F(HardwareTest, FormattedAddressTheHostCannotBuild) {
+    host::Settings settings;
+    settings.failingCalls["REALBuildString"] = {1};
+    Load(WithRegistry(Interface("en0", macos::PropertyData(kAddressA))), settings);
+    EXPECT_EQ(Eval("MACAddressString"), kNull);
+    EXPECT_EQ(Eval("MACAddress"), kNull) << "every later build fails too";
 }
 
 TEST_F(HardwareTest, DiskSerial) {
@@ -205,6 +241,18 @@ TEST_F(HardwareTest, DiskSerial) {
     }
 }
 
+// Properties read with success but without a dictionary give nothing, and nothing is released.
+TEST_F(HardwareTest, DiskPropertiesWithoutADictionary) {
+    auto machine = WithRegistry(Join({Disk("disk0", Serial("A")), Disk("disk1", Serial("B"))}));
+    machine.ioRegistry.propertiesWithoutDictionary = true;
+    Load(machine);
+    EXPECT_EQ(Eval("HardDiscSerial"), kNull);
+    machine.ioRegistry.propertiesWithoutDictionary = false;
+    machine.failingCalls["IORegistryEntryCreateCFProperties"] = {0, 1};
+    Load(machine);
+    EXPECT_EQ(Eval("HardDiscSerial"), UTF8("B")) << "the first disk's failed, the second answers";
+}
+
 TEST_F(HardwareTest, DiskSearchCallsAndReleaseOrder) {
     Load(WithRegistry(Join({Disk("disk0", Serial(""), true), Disk("disk1", Serial("")), Disk("disk2", Serial("C")),
                             Disk("disk3", Serial("D"))})));
@@ -218,7 +266,8 @@ TEST_F(HardwareTest, DiskSearchCallsAndReleaseOrder) {
                                 "IORegistryEntryCreateCFProperties(disk1) -> 0", "IOObjectRelease(entry disk1)",
                                 "IOObjectRelease(entry disk1 driver)", "IOIteratorNext() -> disk2 driver",
                                 "IORegistryEntryGetParentEntry(disk2 driver, IOService) -> disk2",
-                                "IORegistryEntryCreateCFProperties(disk2) -> 0", "IOObjectRelease(entry disk2)",
+                                "IORegistryEntryCreateCFProperties(disk2) -> 0", "CFStringGetCString(1 units, 600)",
+                                "IOObjectRelease(entry disk2)",
                                 "IOObjectRelease(entry disk2 driver)",
                                 "IOObjectRelease(iterator IOBlockStorageDriver)"}));
 }

@@ -192,7 +192,7 @@ TEST(ManualTest, ParserMessagesComeFromTheOptionTable) {
         {"version after a switch", "--json --version", 0, PluginHost("--version").output},
         {"help before a bad value", "--help --host-version soon", 0, PluginHost("--help").output},
         {"bad value before help", "--host-version soon --help", 2,
-         "plugin-host: --host-version takes a number or none, not soon\n"},
+         "plugin-host: --host-version takes a number from 0 to below 10000 or none, not soon\n"},
         {"bad line before help", "--frobnicate --help", 2,
          "plugin-host: unknown option --frobnicate (see --help)\n"},
     };

@@ -4,6 +4,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 #include "tests/support/PluginFixture.h"
 
@@ -70,12 +73,76 @@ TEST_F(MemoryTest, AnswersFromTheMachine) {
     }
 }
 
+// Pages that are inactive, purgeable or speculative are not free: only the first word counts.
+TEST_F(MemoryTest, FreeMemoryIsFreePagesOnly) {
+    macos::Machine machine = Paged(4096, 1000);
+    machine.vmStatistics = {2000, 5000, 3000, 11, 12, 13, 14, 15, 16, 17, 18, 900, 19, 7000};
+    Load(machine);
+    EXPECT_EQ(Eval("AvailableRAM"), host::Value(1000.0 * 4096));
+}
+
 TEST_F(MemoryTest, NothingIsCachedBetweenCalls) {
     Load(WithGestalt({{"ramm", Answer(8)}}));
     EXPECT_EQ(Eval("PhysicalRAM"), host::Value(8.0 * 1048576.0));
     macos::InstallMachine(WithGestalt({{"ramm", Answer(16)}}));
     EXPECT_EQ(Eval("PhysicalRAM"), host::Value(16.0 * 1048576.0));
     EXPECT_EQ(OSCalls(), (Calls{"Gestalt('ramm')", "Gestalt('ramm')"}));
+}
+
+// A dump of a machine's memory files: its meminfo total and its memory blocks, each online.
+class MemoryDump {
+  public:
+    MemoryDump(const std::string& blockSize, int onlineBlocks) {
+        char pattern[] = "/tmp/memory-dump-XXXXXX";
+        if (!mkdtemp(pattern)) {
+            ADD_FAILURE() << "cannot make a directory for the dump";
+            return;
+        }
+        root_ = pattern;
+        Write("proc/meminfo", "MemTotal:        8388608 kB\nMemFree:         1024 kB\n");
+        Write("sys/devices/system/memory/block_size_bytes", blockSize + "\n");
+        for (int i = 0; i < onlineBlocks; ++i)
+            Write("sys/devices/system/memory/memory" + std::to_string(i) + "/state", "online\n");
+    }
+    ~MemoryDump() {
+        std::error_code ignored;
+        if (!root_.empty()) std::filesystem::remove_all(root_, ignored);
+    }
+    MemoryDump(const MemoryDump&) = delete;
+    MemoryDump& operator=(const MemoryDump&) = delete;
+    const std::string& root() const { return root_; }
+
+  private:
+    void Write(const std::string& path, const std::string& content) {
+        std::filesystem::path file = std::filesystem::path(root_) / path;
+        std::filesystem::create_directories(file.parent_path());
+        std::ofstream(file) << content;
+    }
+    std::string root_;
+};
+
+// Installed memory is the online blocks times their size; a size that overflows on the way is a
+// failed query, never a wrapped value and never the meminfo total in its place.
+TEST_F(MemoryTest, DumpedMemoryBlocks) {
+    struct Case {
+        const char* name;
+        std::string blockSize;
+        int onlineBlocks;
+        double expected;
+    };
+    const Case cases[] = {
+        {"four blocks of 128 MiB", "8000000", 4, 512.0 * 1048576.0},
+        {"four blocks that wrap to 4 bytes", "4000000000000001", 4, -1.0},
+        {"two blocks that wrap to 0", "8000000000000000", 2, -1.0},
+        {"one block of the largest size: too large for the MiB answer", "ffffffffffffffff", 1, -1.0},
+        {"no online block: the meminfo total", "8000000", 0, 8.0 * 1024 * 1048576.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemoryDump dump(c.blockSize, c.onlineBlocks);
+        LoadLive({}, dump.root());
+        EXPECT_EQ(Eval("PhysicalRAM"), host::Value(c.expected));
+    }
 }
 
 // Total online memory as util-linux's lsmem reports it, or nothing where the tool is absent.

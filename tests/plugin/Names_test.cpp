@@ -10,6 +10,11 @@
 #include <fstream>
 #include <thread>
 
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "tests/support/PluginFixture.h"
 
 namespace {
@@ -22,8 +27,10 @@ const host::Value kNull = host::NullString{};
 const char kPreferencesPath[] = "/var/db/SystemConfiguration/preferences.xml";
 const std::string kRead =
     std::string("CFURLCreateDataAndPropertiesFromResource(\"") + kPreferencesPath + "\")";
+const std::string kURL = std::string("CFURLCreateWithFileSystemPath(\"") + kPreferencesPath + "\")";
 const Calls kAsksTheService = {"Gestalt('sysv')", "CSCopyMachineName()"};
-const Calls kReadsTheFile = {"Gestalt('sysv')", kRead};
+const Calls kReadsTheFile = {"Gestalt('sysv')", kURL, kRead};
+const Calls kParsesTheFile = {"Gestalt('sysv')", kURL, kRead, "CFPropertyListCreateFromXMLData()"};
 
 // A directory that stands for a machine's file-system root, removed with everything in it.
 class FileRoot {
@@ -84,7 +91,17 @@ macos::Machine Named(macos::GestaltAnswer sysv, std::optional<std::string> compu
     return machine;
 }
 
-class NamesTest : public PluginTest {};
+class NamesTest : public PluginTest {
+  protected:
+    // The queries made, without the calls of the string conversion, whose own tests look at them.
+    Calls Queries() {
+        Calls queries;
+        for (auto& call : OSCalls())
+            if (call.rfind("CFStringGetCString(", 0) != 0 && call.rfind("calloc(", 0) != 0)
+                queries.push_back(call);
+        return queries;
+    }
+};
 
 TEST_F(NamesTest, UserNames) {
     macos::Machine ada;
@@ -114,7 +131,7 @@ TEST_F(NamesTest, UserNames) {
         Load(c.machine);
         EXPECT_EQ(Eval("UserName"), c.full);
         EXPECT_EQ(Eval("ShortUsername"), c.shortName);
-        EXPECT_EQ(OSCalls(), (Calls{"CSCopyUserName(false)", "CSCopyUserName(true)"}));
+        EXPECT_EQ(Queries(), (Calls{"CSCopyUserName(false)", "CSCopyUserName(true)"}));
     }
 }
 
@@ -183,33 +200,33 @@ TEST_F(NamesTest, ComputerNameAndTheFirstReleaseWindow) {
         {"0x0FFF, below the window: the service", Named(Answer(0x0FFF), "Service Mac", &named),
          UTF8("Service Mac"), kAsksTheService},
         {"0x1000, the window's start: the file", Named(Answer(0x1000), "Service Mac", &named),
-         UTF8("Ada\xE2\x80\x99s iMac"), kReadsTheFile},
+         UTF8("Ada\xE2\x80\x99s iMac"), kParsesTheFile},
         {"0x100F, the window's end: the file", Named(Answer(0x100F), "Service Mac", &named),
-         UTF8("Ada\xE2\x80\x99s iMac"), kReadsTheFile},
+         UTF8("Ada\xE2\x80\x99s iMac"), kParsesTheFile},
         {"0x1010, above the window: the service", Named(Answer(0x1010), "Service Mac", &named),
          UTF8("Service Mac"), kAsksTheService},
         {"a later system", Named(Answer(0x1048), "Service Mac", nullptr), UTF8("Service Mac"),
          kAsksTheService},
         {"character entities", Named(Answer(0x1004), "Service Mac", &entities),
-         UTF8("Ada & Bob\xE2\x80\x99s <Mac>"), kReadsTheFile},
+         UTF8("Ada & Bob\xE2\x80\x99s <Mac>"), kParsesTheFile},
         {"no file: null, the service not asked", Named(Answer(0x1000), "Service Mac", &nothing),
          kNull, kReadsTheFile},
         {"no file system at all", Named(Answer(0x1000), "Service Mac", nullptr), kNull,
          kReadsTheFile},
         {"a file that does not parse", Named(Answer(0x1000), "Service Mac", &unparsable), kNull,
-         kReadsTheFile},
+         kParsesTheFile},
         {"no inner System", Named(Answer(0x1000), "Service Mac", &noInnerSystem), kNull,
-         kReadsTheFile},
+         kParsesTheFile},
         {"no ComputerName", Named(Answer(0x1000), "Service Mac", &noComputerName), kNull,
-         kReadsTheFile},
+         kParsesTheFile},
         {"a top level of another kind", Named(Answer(0x1000), "Service Mac", &arrayTop), kNull,
-         kReadsTheFile},
+         kParsesTheFile},
         {"a System of another kind", Named(Answer(0x1000), "Service Mac", &stringSystem), kNull,
-         kReadsTheFile},
+         kParsesTheFile},
         {"a name of another kind", Named(Answer(0x1000), "Service Mac", &numberName), kNull,
-         kReadsTheFile},
+         kParsesTheFile},
         {"an empty name in the file", Named(Answer(0x1000), "Service Mac", &emptyName), kNull,
-         kReadsTheFile},
+         kParsesTheFile},
         {"an empty name from the service", Named(Answer(0x1010), "", nullptr), kNull,
          kAsksTheService},
         {"no name from the service", Named(Answer(0x1010), std::nullopt, nullptr), kNull,
@@ -223,7 +240,7 @@ TEST_F(NamesTest, ComputerNameAndTheFirstReleaseWindow) {
         SCOPED_TRACE(c.name);
         Load(c.machine);
         EXPECT_EQ(Eval("ComputerName"), c.expected);
-        EXPECT_EQ(OSCalls(), c.calls);
+        EXPECT_EQ(Queries(), c.calls);
     }
 }
 
@@ -233,15 +250,15 @@ TEST_F(NamesTest, SystemVersionIsKeptOnceKnownAndAskedAgainUntilThen) {
     Load(Named(Fails(), "Service Mac", &root));
     EXPECT_EQ(Eval("ComputerName"), UTF8("Service Mac"));
     EXPECT_EQ(Eval("ComputerName"), UTF8("Service Mac"));
-    EXPECT_EQ(OSCalls(), (Calls{"Gestalt('sysv')", "CSCopyMachineName()", "Gestalt('sysv')",
+    EXPECT_EQ(Queries(), (Calls{"Gestalt('sysv')", "CSCopyMachineName()", "Gestalt('sysv')",
                                 "CSCopyMachineName()"}))
         << "a failed query is made again";
     macos::InstallMachine(Named(Answer(0x1002), "Service Mac", &root));
     EXPECT_EQ(Eval("ComputerName"), UTF8("From the file"));
-    EXPECT_EQ(OSCalls(), kReadsTheFile);
+    EXPECT_EQ(Queries(), kParsesTheFile);
     macos::InstallMachine(Named(Answer(0x1010), "Service Mac", &root));
     EXPECT_EQ(Eval("ComputerName"), UTF8("From the file"));
-    EXPECT_EQ(OSCalls(), Calls{kRead})
+    EXPECT_EQ(Queries(), (Calls{kURL, kRead, "CFPropertyListCreateFromXMLData()"}))
         << "the version is never asked again, and the file is read again";
 }
 
@@ -260,7 +277,7 @@ TEST_F(NamesTest, SimultaneousFirstCallsAgree) {
     EXPECT_GE(queries, 1);
     EXPECT_LE(queries, 8);
     EXPECT_EQ(Eval("ComputerName"), UTF8("Service Mac"));
-    EXPECT_EQ(OSCalls(), Calls{"CSCopyMachineName()"});
+    EXPECT_EQ(Queries(), Calls{"CSCopyMachineName()"});
 }
 
 TEST_F(NamesTest, LiveMachineNamesItsUserAndHost) {
@@ -273,6 +290,68 @@ TEST_F(NamesTest, LiveMachineNamesItsUserAndHost) {
     }
     auto computer = Eval("ComputerName");
     EXPECT_TRUE(std::holds_alternative<host::StringValue>(computer)) << "a pretty or host name";
+}
+
+}  // namespace
+
+namespace {
+
+// What the live machine names its user in a child whose /etc/passwd is the file given, bound over
+// the real one in a mount namespace of its own; absent where that cannot be arranged.
+std::optional<std::string> NamesWithPasswdFile(const host::Module& module, const std::string& file) {
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) return std::nullopt;
+    pid_t child = fork();
+    if (child < 0) return std::nullopt;
+    if (child == 0) {
+        close(pipeEnds[0]);
+        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount(file.c_str(), "/etc/passwd", nullptr, MS_BIND, nullptr) != 0)
+            _exit(3);
+        std::string text;
+        for (const char* call : {"ShortUsername", "UserName"}) {
+            auto result = host::Evaluate(module, call);
+            text += (result.value ? host::ValueText(*result.value) : "error " + result.error) + "\n";
+        }
+        ssize_t written = write(pipeEnds[1], text.data(), text.size());
+        _exit(written == ssize_t(text.size()) ? 0 : 4);
+    }
+    close(pipeEnds[1]);
+    std::string text;
+    char buffer[512];
+    ssize_t got;
+    while ((got = read(pipeEnds[0], buffer, sizeof buffer)) > 0) text.append(buffer, size_t(got));
+    close(pipeEnds[0]);
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+    return text;
+}
+
+// A comment too large for the largest buffer the password database is read with leaves the short
+// name, and the full name where its first field ends early.
+TEST_F(NamesTest, LiveUserWithAHugeComment) {
+    LoadLive();
+    struct Case {
+        const char* name;
+        std::string comment;
+        const char* expected;
+    };
+    const std::string huge(2 << 20, 'x');
+    const Case cases[] = {
+        {"a short first field", "Ada Lovelace," + huge, "\"ada\" (UTF-8)\n\"Ada Lovelace\" (UTF-8)\n"},
+        {"a first field of megabytes", huge + ",Room 1", "\"ada\" (UTF-8)\nnull\n"},
+        {"a short comment", "Ada,Room 1", "\"ada\" (UTF-8)\n\"Ada\" (UTF-8)\n"},
+    };
+    FileRoot dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string uid = std::to_string(geteuid()), gid = std::to_string(getegid());
+        dir.Write("/passwd", "someone:x:" + std::to_string(geteuid() + 1) + ":1::/:/bin/sh\nada:x:" + uid + ":" +
+                                 gid + ":" + c.comment + ":/home/ada:/bin/sh\n");
+        auto names = NamesWithPasswdFile(Module(), dir.path() + "/passwd");
+        if (!names) GTEST_SKIP() << "no mount namespace of its own can be had here";
+        EXPECT_EQ(*names, c.expected);
+    }
 }
 
 }  // namespace

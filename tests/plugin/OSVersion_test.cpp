@@ -66,6 +66,11 @@ TEST_F(OSVersionTest, NumbersAndPredicates) {
         {"10.4.11: none", Version(10, 4, 11), 10, 4, 11, none},
         {"10.5.0: Leopard only", Version(10, 5, 0), 10, 5, 0,
          {true, false, false, false, false, false}},
+        // One row per release, so that two predicates bound to each other's function cannot
+        // answer alike on every row.
+        {"10.6.8: up to Snow Leopard", Version(10, 6, 8), 10, 6, 8,
+         {true, true, false, false, false, false}},
+        {"10.7.0: up to Lion", Version(10, 7, 0), 10, 7, 0, {true, true, true, false, false, false}},
         {"10.8.5: up to Mountain Lion", Version(10, 8, 5), 10, 8, 5,
          {true, true, true, true, false, false}},
         {"10.9.0: all but Syrah", Version(10, 9, 0), 10, 9, 0, {true, true, true, true, true, false}},
@@ -114,9 +119,10 @@ TEST_F(OSVersionTest, FirstFillIsOnceAcrossThreads) {
             results[i] = host::Evaluate(module, i % 2 ? "MacMinorVersion" : "isLion");
         });
     for (auto& thread : threads) thread.join();
-    for (size_t i = 0; i < results.size(); ++i)
-        EXPECT_EQ(results[i].value, std::optional<host::Value>(i % 2 ? host::Value(int32_t(7))
-                                                                      : host::Value(true)));
+    for (size_t i = 0; i < results.size(); ++i) {
+        ASSERT_TRUE(results[i].value) << results[i].error;
+        EXPECT_EQ(*results[i].value, i % 2 ? host::Value(int32_t(7)) : host::Value(true));
+    }
     EXPECT_EQ(OSCalls(), kVersionQueries);
 }
 

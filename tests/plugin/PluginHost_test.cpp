@@ -1,13 +1,17 @@
 // The command-line host as a person uses it: its listing, its JSON, single calls, and its exit
-// codes and one-line messages on misuse. It runs against this machine, and below --sysroot
-// against dumps of others.
+// codes and one-line messages on misuse. It runs against this machine, below --sysroot against
+// dumps of others, and against small broken plugins (tests/broken/) for text that is no valid
+// UTF-8 or holds control characters, plugin faults, and an entry that is not a function.
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
 #include <sys/wait.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -21,11 +25,12 @@ struct Outcome {
     std::string output;
 };
 
-// Runs plugin-host (under the emulator on a cross build) with the arguments, standard error
-// joined to standard output when asked.
-Outcome PluginHost(const std::string& arguments, bool withErrors = false) {
-    std::string command = std::string(SITQX_EMULATOR) + " " + SITQX_PLUGIN_HOST + " " + arguments +
-                          (withErrors ? " 2>&1" : " 2>/dev/null");
+// Runs plugin-host (under the emulator on a cross build) with the arguments, in the directory when
+// one is given; what is read is standard output, with standard error joined to it when asked, or
+// with redirections of its own.
+Outcome Run(const std::string& arguments, const std::string& redirections, const std::string& directory = "") {
+    std::string command = (directory.empty() ? "" : "cd '" + directory + "' && ") + std::string(SITQX_EMULATOR) +
+                          " " + SITQX_PLUGIN_HOST + " " + arguments + " " + redirections;
     Outcome run{-1, ""};
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return run;
@@ -34,6 +39,15 @@ Outcome PluginHost(const std::string& arguments, bool withErrors = false) {
     int status = pclose(pipe);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
+}
+
+Outcome PluginHost(const std::string& arguments, bool withErrors = false, const std::string& directory = "") {
+    return Run(arguments, withErrors ? "2>&1" : "2>/dev/null", directory);
+}
+
+// Standard error alone, standard output sent to the file.
+Outcome ErrorsOf(const std::string& arguments, const std::string& output = "/dev/null") {
+    return Run(arguments, "2>&1 >" + output);
 }
 
 TEST(PluginHostTest, JsonListsTheWholeModule) {
@@ -69,7 +83,8 @@ TEST(PluginHostTest, SingleCalls) {
     ASSERT_EQ(run.status, 0);
     auto calls = nlohmann::json::parse(run.output)["calls"];
     ASSERT_EQ(calls.size(), 3u);
-    EXPECT_EQ(calls[0]["value"], (nlohmann::json{{"text", "Mac OS X"}, {"exact", true}, {"encoding", 0x0600}, {"hex", "4d6163204f532058"}}));
+    EXPECT_EQ(calls[0]["value"],
+              (nlohmann::json{{"text", "Mac OS X"}, {"exact", true}, {"encoding", 0x0600}, {"hex", "4d6163204f532058"}}));
     EXPECT_GE(calls[1]["value"].get<int>(), 0);
     EXPECT_TRUE(calls[2]["value"].is_null());
 }
@@ -86,6 +101,16 @@ TEST(PluginHostTest, MisuseExitsTwoWithOneLine) {
         {"wrong argument count", "'ProcessorCount(1, 2)'", 2, "ProcessorCount"},
         {"unknown option", "--frobnicate", 2, "--frobnicate"},
         {"bad host version", "--host-version soon", 2, "soon"},
+        {"hexadecimal host version", "--host-version 0x7DD", 2, "0x7DD"},
+        {"host version after a blank", "--host-version ' 2013.03'", 2, " 2013.03"},
+        {"host version with a sign", "--host-version +2013", 2, "+2013"},
+        {"host version with an exponent", "--host-version 2.01303e3", 2, "2.01303e3"},
+        {"not a number as host version", "--host-version nan", 2, "nan"},
+        {"infinite host version", "--host-version inf", 2, "inf"},
+        {"negative host version", "--host-version -1", 2, "-1"},
+        {"host version out of range", "--host-version 10000", 2, "10000"},
+        {"empty host version", "--host-version ''", 2, "--host-version"},
+        {"empty plugin name", "--plugin ''", 2, "--plugin needs a file name"},
         {"plugin that cannot be loaded", "--plugin /nonexistent/plugin.so", 1, "/nonexistent/plugin.so"},
         {"every without a call", "--every 1", 2, "CALL"},
         {"every of no time", "--every 0 OSName", 2, "--every"},
@@ -172,6 +197,87 @@ TEST(PluginHostTest, ASysrootAnswersFromItsFilesAlone) {
         EXPECT_EQ(calls[6]["value"], -1.0) << "a dump does not say its page size";
     }
     std::system(("rm -rf " + root).c_str());
+}
+
+const std::string kHostile = std::string("--plugin ") + SITQX_HOSTILE_PLUGIN;
+// The hostile string: two bytes that are no UTF-8, then a terminal's set-title sequence.
+const std::string kHostileBytes = "\xE9\xFF\x1B]0;pwned\x07 end";
+
+TEST(PluginHostTest, TextThatIsNoValidUTF8TravelsLosslesslyInJson) {
+    Outcome run = PluginHost(kHostile + " --json Hostile");
+    ASSERT_EQ(run.status, 0) << run.output;
+    auto json = nlohmann::json::parse(run.output);
+    EXPECT_EQ(json["calls"][0]["value"], (nlohmann::json{{"text", "\uFFFD\uFFFD\x1B]0;pwned\x07 end"},
+                                                         {"exact", false},
+                                                         {"encoding", 0x08000100},
+                                                         {"hex", "e9ff1b5d303b70776e65640720656e64"}}));
+
+    // The call text and the plugin's path are repaired the same way.
+    char directory[] = "/tmp/plugin-host-XXXXXX";
+    ASSERT_NE(mkdtemp(directory), nullptr);
+    std::string path = std::string(directory) + "/plugin\xE9\xFF.so";
+    {
+        std::ifstream in(SITQX_PLUGIN_PATH, std::ios::binary);
+        std::ofstream out(path, std::ios::binary);
+        out << in.rdbuf();
+    }
+    run = PluginHost("--json --plugin '" + path + "' 'WinProductKey(\"\xE9\xFF\", \"b\")'");
+    unlink(path.c_str());
+    rmdir(directory);
+    ASSERT_EQ(run.status, 0) << run.output;
+    json = nlohmann::json::parse(run.output);
+    EXPECT_EQ(json["plugin"], std::string(directory) + "/plugin\uFFFD\uFFFD.so");
+    EXPECT_EQ(json["calls"][0]["call"], "WinProductKey(\"\uFFFD\uFFFD\", \"b\")");
+}
+
+TEST(PluginHostTest, TextOutputEscapesControlCharactersAndBadBytes) {
+    Outcome run = PluginHost(kHostile + " Hostile");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output.find('\x1B'), std::string::npos) << "no raw escape reaches the terminal";
+    EXPECT_NE(run.output.find("Hostile = \"\\xE9\\xFF\\x1B]0;pwned\\x07 end\" (UTF-8)\n"), std::string::npos)
+        << run.output;
+}
+
+TEST(PluginHostTest, ExitStatusSaysWhatWentWrong) {
+    struct Case {
+        const char* name;
+        std::string arguments;
+        const char* output;
+        int status;
+        const char* mentions;  // in standard error, whose lines start with "plugin-host: "
+    };
+    const Case cases[] = {
+        {"a host string kept by the plugin", kHostile + " KeepString", "/dev/null", 3, "host string s1 left alive"},
+        {"a reference given back on null", kHostile + " UnlockNull", "/dev/null", 3,
+         "misused the host: REALUnlockString of null"},
+        {"the listing meets both", kHostile + " --json", "/dev/null", 3, "host string"},
+        {"standard output cannot be written", kHostile + " Hostile", "/dev/full", 4, "cannot write standard output"},
+        {"the listing cannot be written", "--json", "/dev/full", 4, "cannot write standard output"},
+        {"an entry that is data, not a function", std::string("--plugin ") + SITQX_DATA_ENTRY_PLUGIN, "/dev/null", 1,
+         "is not a function"},
+        {"a plugin named without a slash is looked for here, not on the library path", "--plugin libc.so.6",
+         "/dev/null", 1, "./libc.so.6"},
+        {"a device is not opened as a plugin", "--plugin /dev/zero", "/dev/null", 1, "not a regular file"},
+        {"a directory is not opened either", "--plugin /", "/dev/null", 1, "not a regular file"},
+        {"an old host version within range", "--host-version 5.5 OSName", "/dev/null", 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Outcome run = ErrorsOf(c.arguments, c.output);
+        EXPECT_EQ(run.status, c.status) << run.output;
+        if (*c.mentions) {
+            EXPECT_EQ(run.output.rfind("plugin-host: ", 0), 0u) << run.output;
+            EXPECT_NE(run.output.find(c.mentions), std::string::npos) << run.output;
+        }
+    }
+}
+
+TEST(PluginHostTest, PluginNamedWithoutASlashIsAFileInTheWorkingDirectory) {
+    std::string path = SITQX_PLUGIN_PATH;
+    size_t slash = path.rfind('/');
+    Outcome run = PluginHost("--plugin " + path.substr(slash + 1) + " OSName", true, path.substr(0, slash));
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("plugin: ./SystemInformationTQX"), std::string::npos) << run.output;
 }
 
 // Each lscpu dump answers as the machine it was taken from: the counts in every mode and the

@@ -175,6 +175,38 @@ TEST_F(ProcessorTest, ProcessorNames) {
     }
 }
 
+// Every row of the table, for both methods: a row moved to another code shows here.
+TEST_F(ProcessorTest, EveryProcessorName) {
+    struct Row {
+        int64_t code;
+        const char* name;
+    };
+    const Row rows[] = {
+        {0x101, "PowerPC 601"},        {0x103, "PowerPC 603"},         {0x104, "PowerPC 604"},
+        {0x106, "PowerPC 603e"},       {0x107, "PowerPC 603ev"},       {0x108, "PowerPC G3 (750)"},
+        {0x109, "PowerPC 604e"},       {0x10A, "PowerPC 604ev"},       {0x10C, "PowerPC G4 (7400)"},
+        {0x110, "PowerPC G4 (7450)"},  {0x111, "PowerPC G4 (7460/7455)"},
+        {0x112, "PowerPC G4 (7447)"},  {0x113, "PowerPC G4 (7447a)"},  {0x120, "PowerPC G3 (750FX)"},
+        {0x139, "PowerPC G5 (970)"},   {0x13C, "PowerPC G5 (970FX)"},  {0x144, "PowerPC G5 (970MP)"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Load(WithGestalt({{"cput", Answer(row.code)}}));
+        EXPECT_EQ(Eval("CPUBrandString"), Ascii(row.name));
+        EXPECT_EQ(Eval("_GetCPUName"), MacRoman(row.name));
+    }
+    // The codes around and between the rows name no processor.
+    for (int64_t code = 0x100; code <= 0x145; ++code) {
+        bool named = false;
+        for (const auto& row : rows) named = named || row.code == code;
+        if (named) continue;
+        SCOPED_TRACE(code);
+        Load(WithGestalt({{"cput", Answer(code)}}));
+        EXPECT_EQ(Eval("CPUBrandString"), Ascii("Unknown PowerPC CPU ID: " + std::to_string(code)));
+        EXPECT_EQ(Eval("_GetCPUName"), MacRoman("Unknown CPU ID: " + std::to_string(code)));
+    }
+}
+
 TEST_F(ProcessorTest, NamesTheHostCannotBuildAreNull) {
     host::Settings settings;
     settings.failing = {"REALBuildString"};

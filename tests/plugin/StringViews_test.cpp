@@ -9,6 +9,7 @@
 
 #include "host/StringData.h"
 #include "macos/IORegistry.h"
+#include "tests/support/FailingNew.h"
 #include "tests/support/PluginFixture.h"
 
 namespace {
@@ -79,6 +80,8 @@ TEST_F(StringViewsTest, ByteViewPathByHostVersion) {
         {"2011.4: read directly", Host(2011.4), kFormatted, kLocked},
         {"2012.0: still read directly", Host(2012.0), kFormatted, kLocked},
         {"2012.99: still read directly", Host(2012.99), kFormatted, kLocked},
+        {"no REALLockString: read directly, and no reference given back that was not taken",
+         Host(2011.4, {"REALLockString"}), kFormatted, {"REALUnlockString(s1)"}},
         {"2013.0: the string-data service, nothing locked", Host(2013.0), kFormatted, kServiceFilled},
         {"2013.03", Host(2013.03), kFormatted, kServiceFilled},
         {"the service fails: an empty view, nothing to dispose",
@@ -124,6 +127,23 @@ TEST_F(StringViewsTest, FallbackPiecesAreLookedUpAgainWhileMissing) {
     HostLog();
     EXPECT_EQ(Eval("MACAddressString"), kFormatted);
     EXPECT_EQ(Lookups(), Calls{"lookup PluginGetStringData"}) << "what was found is kept";
+}
+
+TEST_F(StringViewsTest, FallbackWithoutRoomToNoteItsBlockGivesAnEmptyView) {
+    // The plugin's own allocations fail while the host's go on: the fallback cannot note its
+    // block, so it frees it and fails; no exception reaches the host (the sanitizer leg also sees
+    // that the block is not leaked).
+    Load(OneInterface(), Host(2013.03, {"PluginGetStringData", "PluginDisposeStringData"}));
+    Eval("MACAddressString");
+    host::CallResult result;
+    {
+        FailingNewInPlugin failing(reinterpret_cast<const void*>(plugin_.main));
+        EXPECT_NO_THROW(result = host::Evaluate(Module(), "MACAddressString"));
+        EXPECT_GT(FailingNewInPlugin::Refused(), 0) << "the plugin allocated nothing: the test shows nothing";
+    }
+    ASSERT_TRUE(result.value) << result.error;
+    EXPECT_EQ(*result.value, kNull);
+    EXPECT_EQ(Eval("MACAddressString"), kFormatted) << "and the next call, with room, works";
 }
 
 TEST_F(StringViewsTest, NullStringIsViewedWithoutAHostCall) {

@@ -72,10 +72,15 @@ const host::Module& PluginTest::Module() {
 host::Value PluginTest::Eval(const std::string& call) {
     auto result = host::Evaluate(Module(), call);
     EXPECT_TRUE(result.value) << call << ": " << result.error;
-    return result.value.value_or(host::Value{host::NullString{}});
+    // Unpacked by hand: value_or on an optional variant draws a false maybe-uninitialized warning
+    // from GCC in optimised sanitizer builds.
+    if (result.value) return *result.value;
+    return host::NullString{};
 }
 
-void PluginTest::TearDown() {
+void PluginTest::TearDown() { ExpectNothingLeft(); }
+
+void PluginTest::ExpectNothingLeft() {
     EXPECT_EQ(host::LiveStrings(), std::vector<std::string>{}) << "host strings left alive";
     EXPECT_EQ(macos::LiveCFObjects(), std::vector<std::string>{}) << "Core Foundation objects left alive";
     EXPECT_EQ(macos::TakeCFMisuses(), std::vector<std::string>{}) << "Core Foundation misused";

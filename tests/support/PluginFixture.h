@@ -48,6 +48,9 @@ class PluginTest : public ::testing::Test {
     host::Value Eval(const std::string& call);
     std::vector<std::string> OSCalls() { return macos::TakeCalls(); }
     std::vector<std::string> HostLog() { return host::TakeLog(); }
+    // Fails the test when anything is left alive or a layer was misused, as tear-down does; for
+    // tests that load many times over.
+    void ExpectNothingLeft();
     void TearDown() override;
 
     host::LoadedPlugin plugin_;

@@ -1,0 +1,26 @@
+// JSON for the command-line host's output. Every text is carried so that writing it can never
+// fail: a host string as
+//   {"text": UTF-8 with each invalid sequence replaced by U+FFFD, or null when the bytes have no
+//             characters in their encoding,
+//    "exact": false when "text" is a repair or null, else true,
+//    "encoding": the encoding identifier, "hex": the bytes as lower-case hexadecimal pairs}
+// and every other text (call text, plugin path, declarations, error texts) repaired the same way.
+#pragma once
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+
+#include "host/Registry.h"
+
+namespace host {
+
+nlohmann::json StringJson(const StringValue& value);
+// Null, booleans and numbers as themselves, a host string as StringJson.
+nlohmann::json ValueJson(const Value& value);
+// Any text, repaired to UTF-8.
+nlohmann::json TextJson(std::string_view text);
+// The document, indented by two (or on one line); never throws (a text that slipped through
+// unrepaired is repaired on the way out).
+std::string JsonText(const nlohmann::json& document, bool indented = true);
+
+}  // namespace host

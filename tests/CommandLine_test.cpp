@@ -1,0 +1,46 @@
+// The command-line host's option values: host versions it takes and refuses, and plugin names.
+#include "host/CommandLine.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(CommandLineTest, HostVersions) {
+    struct Case {
+        const char* text;
+        std::optional<double> expected;
+    };
+    const Case cases[] = {
+        {"2013.03", 2013.03},  {"2013", 2013.0},       {"2012.", 2012.0},       {"5.5", 5.5},
+        {"0", 0.0},            {"9999.999", 9999.999}, {"10000", std::nullopt}, {"99999", std::nullopt},
+        {"", std::nullopt},    {" 2013", std::nullopt}, {"2013 ", std::nullopt}, {"+2013", std::nullopt},
+        {"-1", std::nullopt},  {"0x7DD", std::nullopt}, {"2.013e3", std::nullopt}, {"nan", std::nullopt},
+        {"NaN", std::nullopt}, {"inf", std::nullopt},  {"infinity", std::nullopt}, {".5", std::nullopt},
+        {"2013.0.1", std::nullopt}, {"2013,03", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(host::ParseHostVersion(c.text), c.expected);
+    }
+    EXPECT_EQ(host::ParseHostVersion(std::string_view("2013\0.5", 6)), std::nullopt) << "a NUL inside";
+}
+
+TEST(CommandLineTest, PluginFiles) {
+    struct Case {
+        const char* name;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"plugin.so", "./plugin.so"},
+        {"./plugin.so", "./plugin.so"},
+        {"dir/plugin.so", "dir/plugin.so"},
+        {"/abs/plugin.so", "/abs/plugin.so"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(host::PluginFile(c.name), c.expected);
+    }
+}
+
+}  // namespace
