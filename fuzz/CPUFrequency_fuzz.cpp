@@ -13,14 +13,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fuzz::Require(!kilohertz[i] || *kilohertz[i] != 0, "a frequency is never 0");
     }
     ClockFacts facts = ClocksFromKilohertz(kilohertz[0], kilohertz[1], kilohertz[2]);
-    if (facts.hertz)
-        fuzz::Require(kilohertz[0] && uint64_t(*facts.hertz) == *kilohertz[0] * 1000,
+    if (facts.processor.hertz)
+        fuzz::Require(kilohertz[0] && uint64_t(*facts.processor.hertz) == *kilohertz[0] * 1000,
                       "the hertz figure is the highest frequency exactly");
     for (const auto& mhz : {facts.currentMHz, facts.maximumMHz, facts.minimumMHz})
         fuzz::Require(!mhz || *mhz > 0, "a megahertz figure is positive");
-    fuzz::Require(!facts.megahertz || *facts.megahertz > 0, "the processor clock is positive");
+    fuzz::Require(!facts.processor.megahertz || *facts.processor.megahertz > 0,
+                  "the processor clock is positive");
     if (facts.maximumMHz)
-        fuzz::Require(facts.megahertz == macos::SInt32(*facts.maximumMHz),
+        fuzz::Require(facts.processor.megahertz == macos::SInt32(*facts.maximumMHz),
                       "the highest speed and the processor clock agree");
     fuzz::Require(facts == ClocksFromKilohertz(kilohertz[0], kilohertz[1], kilohertz[2]),
                   "the same frequencies, the same facts");

@@ -1,6 +1,6 @@
-// Any text as a CPU list ("online") and, cut at its NUL bytes, as a processor's
-// physical_package_id and core_id: never a crash; a list is ascending without repeats and within
-// the kernel's limit; distinct cores are never more than the processors.
+// Any text as a CPU list ("online") and, cut at its NUL bytes, as processors' thread lists and
+// ids: never a crash; a list is ascending without repeats and within the kernel's limit; cores
+// are at least one and at most the processors, however they are named.
 #include "fuzz/FuzzInput.h"
 #include "macos/live/ProcessorFacts.h"
 
@@ -13,13 +13,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             fuzz::Require(i == 0 || (*cpus)[i - 1] < (*cpus)[i], "ascending, without repeats");
         }
     }
-    // Pairs of package and core texts, one pair per two parts.
-    std::vector<CoreIdentity> cores;
-    auto parts = fuzz::Parts(text, 8);
-    for (size_t i = 0; i + 1 < parts.size(); i += 2)
-        if (auto core = ParseCoreIdentity(parts[i], parts[i + 1])) cores.push_back(*core);
-    uint32_t distinct = DistinctCores(cores);
-    fuzz::Require(distinct <= cores.size() && (cores.empty() || distinct >= 1),
-                  "distinct cores are at least one and at most the processors");
+    // Four processors, each of a thread list and three ids (package, cluster, core).
+    auto parts = fuzz::Parts(text, 16);
+    std::vector<CoreTopologyText> processors;
+    for (unsigned cpu = 0; cpu < 4; ++cpu) {
+        CoreTopologyText processor;
+        processor.cpu = cpu;
+        processor.threads = std::string(parts[cpu * 4]);
+        processor.package = std::string(parts[cpu * 4 + 1]);
+        processor.cluster = std::string(parts[cpu * 4 + 2]);
+        processor.core = std::string(parts[cpu * 4 + 3]);
+        processors.push_back(processor);
+    }
+    for (auto cores : {CoresByThreads(processors), CoresByIds(processors)})
+        if (cores) fuzz::Require(*cores >= 1 && *cores <= 4, "between one core and the processors");
     return 0;
 }

@@ -184,6 +184,31 @@ std::optional<std::string> ReadFileBelow(const std::string& root, const std::str
     return bytes;
 }
 
+std::optional<std::string> ReadFileStartBelow(const std::string& root, const std::string& path,
+                                              size_t limit) {
+    bool notFound = false;
+    int fd = OpenBelow(root, path, O_RDONLY, notFound);
+    if (fd < 0) return std::nullopt;
+    std::optional<std::string> bytes;
+    struct stat facts;
+    if (fstat(fd, &facts) == 0 && S_ISREG(facts.st_mode)) {
+        bytes.emplace();
+        char buffer[4096];
+        while (bytes->size() < limit) {
+            ssize_t got = read(fd, buffer, std::min(sizeof buffer, limit - bytes->size()));
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) {
+                bytes.reset();
+                break;
+            }
+            if (got == 0) break;
+            bytes->append(buffer, size_t(got));
+        }
+    }
+    close(fd);
+    return bytes;
+}
+
 std::vector<std::string> ListDirectoryBelow(const std::string& root, const std::string& path,
                                             size_t limit) {
     std::vector<std::string> names;

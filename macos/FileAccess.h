@@ -24,6 +24,10 @@ FileResult ReadFileBelow(const std::string& root, const std::string& path, size_
 // The same, absent on any failure.
 std::optional<std::string> ReadFileBelow(const std::string& root, const std::string& path,
                                          size_t limit);
+// The first bytes of the regular file, at most `limit` of them: a larger file is cut short, not
+// refused, and the kernel makes no more of a generated file than is read. Absent on any failure.
+std::optional<std::string> ReadFileStartBelow(const std::string& root, const std::string& path,
+                                              size_t limit);
 // Hands each line of the regular file below the root (without its line end) to `each`, in order,
 // holding at most the first `lineLimit` bytes of a line (`whole` false when more followed) and
 // reading at most `limit` bytes in all; `each` answers false to stop. A file larger than the limit

@@ -11,7 +11,9 @@ namespace macos {
 
 SInt16 GetSysFont() {
     RecordCall("GetSysFont()");
-    auto machine = CurrentMachine(Facts::Font);
+    // The number needs no reading of the live machine, whose family is always 0; only the name
+    // is asked of its font configuration, once per query of the name.
+    auto machine = CurrentMachine(Facts::None);
     return machine->systemFont ? machine->systemFont->family : 0;
 }
 

@@ -15,6 +15,11 @@ std::optional<std::string> LiveFiles::Read(const std::string& path, size_t limit
     return ReadFileBelow(root_, path, limit);
 }
 
+std::optional<std::string> LiveFiles::ReadStart(const std::string& path, size_t limit) const {
+    RecordFileRead(path);
+    return ReadFileStartBelow(root_, path, limit);
+}
+
 bool LiveFiles::ReadLines(const std::string& path, size_t lineLimit, size_t limit,
                           const EachLine& each) const {
     RecordFileRead(path);

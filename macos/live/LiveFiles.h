@@ -26,6 +26,8 @@ class LiveFiles {
     bool IsThisMachine() const { return root_ == "/"; }
     // The whole file, or absent when it cannot be read or is larger than the limit.
     std::optional<std::string> Read(const std::string& path, size_t limit = kSmallFileLimit) const;
+    // The first bytes of the file, at most the limit, or absent when it cannot be read.
+    std::optional<std::string> ReadStart(const std::string& path, size_t limit) const;
     // Each line of the file to `each`, as ReadLinesBelow gives them; false when it cannot be read
     // whole within the limit.
     bool ReadLines(const std::string& path, size_t lineLimit, size_t limit,

@@ -1,8 +1,9 @@
-// Linux has no system font of its own; the family fontconfig matches for "sans-serif" stands in.
-// Without fontconfig the machine has no system font, and its name is empty.
+// Linux has no system font of its own; the family fontconfig matches for "sans-serif" stands in,
+// asked of the library on every query. Without fontconfig, or without a match, the machine has no
+// system font, and its name is empty.
 #include "macos/live/LiveFonts.h"
 
-#include <cstdio>
+#include "macos/live/Fontconfig.h"
 
 namespace macos::live {
 
@@ -23,15 +24,9 @@ std::string MacRomanFontName(const std::string& family) {
 void AddFontFacts(Machine& machine, Facts wanted, const LiveFiles& files) {
     // Fonts are this machine's own: a dump of another machine's files has none.
     if (!Includes(wanted, Facts::Font) || !files.IsThisMachine()) return;
-    // A fixed command line: nothing from outside reaches the shell.
-    FILE* pipe = popen("fc-match -f '%{family[0]}' sans-serif 2>/dev/null", "r");
-    if (!pipe) return;
-    std::string family;
-    char buffer[256];
-    while (size_t got = std::fread(buffer, 1, sizeof buffer, pipe)) family.append(buffer, got);
-    int status = pclose(pipe);
-    if (status != 0 || family.empty()) return;
-    machine.systemFont = SystemFont{0, MacRomanFontName(family)};
+    auto family = Fontconfig::System().MatchFamily("sans-serif");
+    if (!family) return;
+    machine.systemFont = SystemFont{0, MacRomanFontName(*family)};
 }
 
 }  // namespace macos::live

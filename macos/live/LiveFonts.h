@@ -7,7 +7,7 @@
 
 namespace macos::live {
 
-// The family name as fontconfig prints it (UTF-8), as a Mac Roman name of at most 255 bytes:
+// The family name as fontconfig gives it (UTF-8), as a Mac Roman name of at most 255 bytes:
 // ASCII kept, every other character a '?', line ends dropped.
 std::string MacRomanFontName(const std::string& family);
 

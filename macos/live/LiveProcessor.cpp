@@ -1,6 +1,8 @@
 // The logical count is the kernel's online processors; the physical count the distinct cores
-// their topology names. Clocks come from cpufreq where the kernel has it; without it, and for the
-// bus clock, which Linux does not report, the queries fail.
+// their topology names. The processor clock is cpufreq's highest frequency where the kernel has
+// cpufreq, else the clock /proc/cpuinfo gives for the first online processor, else the device
+// tree's; the bus clock only the device tree gives (PowerPC). The type code is that of a PowerPC
+// processor's version register, shown in /proc/cpuinfo or held in the device tree.
 #include "macos/live/LiveProcessor.h"
 
 #include <unistd.h>
@@ -15,6 +17,14 @@ namespace macos::live {
 namespace {
 
 const std::string kCPUs = "/sys/devices/system/cpu";
+const std::string kDeviceTreeCPUs = "/proc/device-tree/cpus";
+// A device-tree number is one or two 32-bit cells; a cpu-version is one.
+constexpr size_t kDeviceTreeNumberLimit = 8;
+constexpr size_t kDeviceTypeLimit = 64;
+// /proc/cpuinfo lists the online processors only, so the first online one is its first stanza,
+// and the lines of its clock and version register come within that stanza's first few hundred
+// bytes: one page holds them with room to spare, and the kernel writes no other processor's.
+constexpr size_t kFirstStanzaLimit = 4096;
 
 std::optional<std::vector<unsigned>> OnlineCPUs(const std::optional<std::string>& text) {
     auto online = text ? ParseCPUList(*text) : std::nullopt;
@@ -31,20 +41,31 @@ std::optional<uint32_t> LogicalCount(const LiveFiles& files,
     return std::nullopt;
 }
 
-// Every online processor must say which core it is; one that does not leaves the count unknown.
+// The thread lists name the cores wherever the kernel has them; only where one is missing are
+// the ids read. Every online processor must say which core it is, or the count is unknown.
 std::optional<uint32_t> PhysicalCount(const LiveFiles& files,
                                       const std::optional<std::vector<unsigned>>& online) {
     if (!online) return std::nullopt;
-    std::vector<CoreIdentity> cores;
+    std::vector<CoreTopologyText> processors;
     for (unsigned cpu : *online) {
         std::string topology = kCPUs + "/cpu" + std::to_string(cpu) + "/topology/";
-        auto package = files.Read(topology + "physical_package_id");
-        auto core = files.Read(topology + "core_id");
-        auto identity = package && core ? ParseCoreIdentity(*package, *core) : std::nullopt;
-        if (!identity) return std::nullopt;
-        cores.push_back(*identity);
+        CoreTopologyText processor;
+        processor.cpu = cpu;
+        processor.threads = files.Read(topology + "core_cpus_list");
+        if (!processor.threads) processor.threads = files.Read(topology + "thread_siblings_list");
+        processors.push_back(std::move(processor));
     }
-    return DistinctCores(cores);
+    if (auto cores = CoresByThreads(processors)) return cores;
+    for (auto& processor : processors) {
+        std::string topology = kCPUs + "/cpu" + std::to_string(processor.cpu) + "/topology/";
+        processor.drawer = files.Read(topology + "drawer_id");
+        processor.book = files.Read(topology + "book_id");
+        processor.package = files.Read(topology + "physical_package_id");
+        processor.die = files.Read(topology + "die_id");
+        processor.cluster = files.Read(topology + "cluster_id");
+        processor.core = files.Read(topology + "core_id");
+    }
+    return CoresByIds(processors);
 }
 
 std::optional<uint32_t> CachedPhysicalCount(const LiveFiles& files,
@@ -64,18 +85,95 @@ std::optional<uint64_t> Kilohertz(const LiveFiles& files, const std::string& fil
     return text ? ParseKilohertz(*text) : std::nullopt;
 }
 
-// The clocks of the first online processor that has cpufreq.
-ClockFacts Clocks(const LiveFiles& files, const std::optional<std::vector<unsigned>>& online) {
+// The files the clocks and the type code share, each read at most once per query.
+class ProcessorReports {
+  public:
+    ProcessorReports(const LiveFiles& files, const std::optional<std::vector<unsigned>>& online)
+        : files_(files), online_(online) {}
+
+    // The first online processor's stanza of /proc/cpuinfo (the first stanza when the online
+    // list is unknown); empty when there is none.
+    std::string_view CPUInfo() {
+        if (!cpuinfoRead_) {
+            cpuinfo_ = files_.ReadStart("/proc/cpuinfo", kFirstStanzaLimit);
+            // A line cut at the limit is no line: "cpu MHz : 19" of "cpu MHz : 1996.248".
+            if (cpuinfo_ && cpuinfo_->size() == kFirstStanzaLimit)
+                cpuinfo_->erase(cpuinfo_->rfind('\n') + 1);
+            cpuinfoRead_ = true;
+        }
+        if (!cpuinfo_) return {};
+        std::optional<unsigned> first;
+        if (online_) first = online_->front();
+        return CPUInfoStanza(*cpuinfo_, first);
+    }
+
+    // A number of the device tree's first processor node, the node the kernel takes its own
+    // clocks from; absent where there is no device tree (most machines but PowerPC).
+    std::optional<uint64_t> DeviceTree(const std::string& property) {
+        if (!nodeSought_) {
+            nodeSought_ = true;
+            for (const auto& name : files_.List(kDeviceTreeCPUs)) {
+                std::string node = kDeviceTreeCPUs + "/" + name;
+                auto type = files_.Read(node + "/device_type", kDeviceTypeLimit);
+                if (type && IsDeviceTreeCPU(*type)) {
+                    node_ = node;
+                    break;
+                }
+            }
+        }
+        if (!node_) return std::nullopt;
+        auto bytes = files_.Read(*node_ + "/" + property, kDeviceTreeNumberLimit);
+        return bytes ? DeviceTreeNumber(*bytes) : std::nullopt;
+    }
+
+  private:
+    const LiveFiles& files_;
+    const std::optional<std::vector<unsigned>>& online_;
+    bool cpuinfoRead_ = false;
+    std::optional<std::string> cpuinfo_;
+    bool nodeSought_ = false;
+    std::optional<std::string> node_;
+};
+
+ClockFacts Clocks(const LiveFiles& files, const std::optional<std::vector<unsigned>>& online,
+                  ProcessorReports& reports) {
+    ClockFacts clocks;
+    bool scaled = false;
+    // The first online processor that has cpufreq.
     for (unsigned cpu : online.value_or(std::vector<unsigned>{0})) {
         std::string cpufreq = kCPUs + "/cpu" + std::to_string(cpu) + "/cpufreq/";
         auto maximum = Kilohertz(files, cpufreq + "cpuinfo_max_freq");
         if (!maximum) continue;
         auto current = Kilohertz(files, cpufreq + "scaling_cur_freq");
         if (!current) current = Kilohertz(files, cpufreq + "cpuinfo_cur_freq");
-        return ClocksFromKilohertz(maximum, Kilohertz(files, cpufreq + "cpuinfo_min_freq"),
-                                   current);
+        clocks =
+            ClocksFromKilohertz(maximum, Kilohertz(files, cpufreq + "cpuinfo_min_freq"), current);
+        scaled = true;
+        break;
     }
-    return {};
+    // Without cpufreq the processor runs at one clock, which the processor services, made for
+    // stepped clocks, do not report: only the selectors answer.
+    if (!scaled) {
+        auto hertz = CPUInfoClockHertz(reports.CPUInfo());
+        if (!hertz) hertz = reports.DeviceTree("clock-frequency");
+        clocks.processor = ClockFromHertz(hertz);
+    }
+    clocks.bus = ClockFromHertz(reports.DeviceTree("bus-frequency"));
+    return clocks;
+}
+
+std::optional<UInt32> TypeCode(ProcessorReports& reports) {
+    auto pvr = CPUInfoPVR(reports.CPUInfo());
+    if (!pvr) {
+        auto version = reports.DeviceTree("cpu-version");
+        if (version && *version <= std::numeric_limits<uint32_t>::max()) pvr = uint32_t(*version);
+    }
+    return pvr ? PowerPCTypeCode(*pvr) : std::nullopt;
+}
+
+void SetSelectors(Machine& machine, OSType megahertz, OSType hertz, const ClockSelectors& clock) {
+    if (clock.megahertz) machine.gestalt[megahertz] = {*clock.megahertz, noErr};
+    if (clock.hertz) machine.gestalt[hertz] = {SInt32(*clock.hertz), noErr};
 }
 
 }  // namespace
@@ -97,20 +195,19 @@ void AddProcessorFacts(Machine& machine, Facts wanted, const LiveFiles& files,
         if (auto physical = CachedPhysicalCount(files, onlineText, cache))
             machine.sysctlIntegers["hw.physicalcpu"] = SInt32(*physical);
 
+    ProcessorReports reports(files, online);
     if (Includes(wanted, Facts::Clocks)) {
-        ClockFacts clocks = Clocks(files, online);
-        if (clocks.megahertz) machine.gestalt[FourCharCode("mclk")] = {*clocks.megahertz, noErr};
-        if (clocks.hertz) machine.gestalt[FourCharCode("pclk")] = {SInt32(*clocks.hertz), noErr};
+        ClockFacts clocks = Clocks(files, online, reports);
+        SetSelectors(machine, FourCharCode("mclk"), FourCharCode("pclk"), clocks.processor);
+        SetSelectors(machine, FourCharCode("bclm"), FourCharCode("bclk"), clocks.bus);
         machine.currentProcessorMHz = clocks.currentMHz;
         machine.maximumProcessorMHz = clocks.maximumMHz;
         machine.minimumProcessorMHz = clocks.minimumMHz;
     }
 
-    if (Includes(wanted, Facts::ProcessorType)) {
-        auto cpuinfo = files.Read("/proc/cpuinfo", kCPUInfoLimit);
-        if (auto code = cpuinfo ? PowerPCTypeCode(*cpuinfo) : std::nullopt)
+    if (Includes(wanted, Facts::ProcessorType))
+        if (auto code = TypeCode(reports))
             machine.gestalt[FourCharCode("cput")] = {SInt32(*code), noErr};
-    }
 }
 
 }  // namespace macos::live

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <map>
+#include <numeric>
 #include <set>
 
 #include "macos/live/TextFields.h"
@@ -18,40 +20,87 @@ std::optional<T> Megahertz(std::optional<uint64_t> kilohertz) {
     return T(megahertz);
 }
 
-// The models the kernel's CPU table names, as its "cpu" line writes them, and the type code of
-// each; one row each. Variants of a model share its code.
+// The processors Mac OS X names, by the version in the upper half of their processor version
+// register, and the "cput" code of each: 0x100 plus the version for the early ones, the codes of
+// the later G3 and G4 models for the others. Variants that share a version (750CX, 750CL) share
+// the code; versions not listed (7410, 7448, 750GX, POWER) have none.
 struct PowerPCModel {
-    std::string_view kernelName;
+    uint16_t version;
     UInt32 code;
 };
 // clang-format off
 constexpr PowerPCModel kPowerPCModels[] = {
-    {"601", 0x101},
-    {"603", 0x103},
-    {"604", 0x104},
-    {"603e", 0x106},
-    {"603ev", 0x107},
-    {"740/750", 0x108},
-    {"745/755", 0x108},
-    {"750CX", 0x108},
-    {"750CXe", 0x108},
-    {"750CL", 0x108},
-    {"604e", 0x109},
-    {"604r", 0x10A},
-    {"604ev", 0x10A},
-    {"7400", 0x10C},
-    {"7400 (1.1)", 0x10C},
-    {"7410", 0x10C},
-    {"7450", 0x110},
-    {"7455", 0x111},
-    {"7447/7457", 0x112},
-    {"7447A", 0x113},
-    {"750FX", 0x120},
-    {"PPC970", 0x139},
-    {"PPC970FX", 0x13C},
-    {"PPC970MP", 0x144},
+    {0x0001, 0x101},  // 601
+    {0x0003, 0x103},  // 603
+    {0x0004, 0x104},  // 604
+    {0x0006, 0x106},  // 603e
+    {0x0007, 0x107},  // 603ev
+    {0x0008, 0x108},  // 750 (G3)
+    {0x0009, 0x109},  // 604e
+    {0x000A, 0x10A},  // 604ev
+    {0x000C, 0x10C},  // 7400 (G4)
+    {0x8000, 0x110},  // 7450
+    {0x8001, 0x111},  // 7455
+    {0x8002, 0x112},  // 7447
+    {0x8003, 0x113},  // 7447A
+    {0x7000, 0x120},  // 750FX
+    {0x0039, 0x139},  // 970 (G5)
+    {0x003C, 0x13C},  // 970FX
+    {0x0044, 0x144},  // 970MP
 };
 // clang-format on
+
+// The name and value of a "name : value" line, both trimmed; false when it has no colon.
+bool SplitField(std::string_view line, std::string_view& name, std::string_view& value) {
+    size_t colon = line.find(':');
+    if (colon == std::string_view::npos) return false;
+    name = TrimSpace(line.substr(0, colon));
+    value = TrimSpace(line.substr(colon + 1));
+    return true;
+}
+
+// The value of the stanza's first line of this name.
+std::optional<std::string_view> Field(std::string_view stanza, std::string_view wanted) {
+    std::string_view line, name, value;
+    while (NextLine(stanza, line))
+        if (SplitField(line, name, value) && name == wanted) return value;
+    return std::nullopt;
+}
+
+// A decimal figure of megahertz such as "1996.248" or "266.000000", in hertz; digits below a
+// hertz are dropped. Absent when malformed or beyond any clock.
+std::optional<uint64_t> MegahertzTextToHertz(std::string_view text) {
+    size_t point = text.find('.');
+    auto whole = WholeNumber<uint64_t>(text.substr(0, point));
+    constexpr uint64_t kMostMegahertz = 1000000000;  // a petahertz: a corrupt figure
+    if (!whole || *whole > kMostMegahertz) return std::nullopt;
+    uint64_t hertz = *whole * 1000000;
+    if (point != std::string_view::npos) {
+        std::string_view fraction = text.substr(point + 1);
+        if (fraction.empty()) return std::nullopt;
+        uint64_t scale = 100000;
+        for (char digit : fraction) {
+            if (digit < '0' || digit > '9') return std::nullopt;
+            hertz += uint64_t(digit - '0') * scale;
+            scale /= 10;
+        }
+    }
+    if (hertz == 0) return std::nullopt;
+    return hertz;
+}
+
+// Joins processors into cores: the root of each processor's set.
+struct CoreSets {
+    std::vector<size_t> parent;
+    explicit CoreSets(size_t count) : parent(count) {
+        std::iota(parent.begin(), parent.end(), size_t(0));
+    }
+    size_t Root(size_t i) {
+        while (parent[i] != i) i = parent[i] = parent[parent[i]];
+        return i;
+    }
+    void Join(size_t a, size_t b) { parent[Root(a)] = Root(b); }
+};
 
 }  // namespace
 
@@ -83,16 +132,42 @@ std::optional<std::vector<unsigned>> ParseCPUList(std::string_view text) {
     return cpus;
 }
 
-std::optional<CoreIdentity> ParseCoreIdentity(std::string_view packageText,
-                                              std::string_view coreText) {
-    auto package = WholeNumber<int64_t>(TrimSpace(packageText));
-    auto core = WholeNumber<int64_t>(TrimSpace(coreText));
-    if (!package || !core) return std::nullopt;
-    return CoreIdentity{*package, *core};
+std::optional<uint32_t> CoresByThreads(const std::vector<CoreTopologyText>& processors) {
+    std::map<unsigned, size_t> index;
+    for (size_t i = 0; i < processors.size(); ++i) index.emplace(processors[i].cpu, i);
+    CoreSets cores(processors.size());
+    for (size_t i = 0; i < processors.size(); ++i) {
+        const auto& threads = processors[i].threads;
+        auto listed = threads ? ParseCPUList(*threads) : std::nullopt;
+        if (!listed || !std::binary_search(listed->begin(), listed->end(), processors[i].cpu))
+            return std::nullopt;
+        for (unsigned cpu : *listed)
+            if (auto other = index.find(cpu); other != index.end()) cores.Join(i, other->second);
+    }
+    std::set<size_t> roots;
+    for (size_t i = 0; i < processors.size(); ++i) roots.insert(cores.Root(i));
+    return uint32_t(roots.size());
 }
 
-uint32_t DistinctCores(const std::vector<CoreIdentity>& cores) {
-    return uint32_t(std::set<CoreIdentity>(cores.begin(), cores.end()).size());
+std::optional<uint32_t> CoresByIds(const std::vector<CoreTopologyText>& processors) {
+    // What an id file the kernel does not have stands for: no kernel id is this low.
+    constexpr int64_t kNoId = std::numeric_limits<int64_t>::min();
+    std::set<std::vector<int64_t>> cores;
+    for (const auto& p : processors) {
+        if (!p.core || !p.package) return std::nullopt;
+        std::vector<int64_t> key;
+        for (const auto* text : {&p.drawer, &p.book, &p.package, &p.die, &p.cluster, &p.core}) {
+            if (!*text) {
+                key.push_back(kNoId);
+                continue;
+            }
+            auto id = WholeNumber<int64_t>(TrimSpace(**text));
+            if (!id) return std::nullopt;
+            key.push_back(*id);
+        }
+        cores.insert(std::move(key));
+    }
+    return uint32_t(cores.size());
 }
 
 std::optional<uint64_t> ParseKilohertz(std::string_view text) {
@@ -101,29 +176,95 @@ std::optional<uint64_t> ParseKilohertz(std::string_view text) {
     return kilohertz;
 }
 
+ClockSelectors ClockFromHertz(std::optional<uint64_t> hertz) {
+    ClockSelectors clock;
+    // A clock of 0 (a device tree's placeholder) is no clock.
+    if (!hertz || *hertz == 0) return clock;
+    uint64_t megahertz = *hertz / 1000000 + (*hertz % 1000000 >= 500000 ? 1 : 0);
+    if (megahertz > 0 && megahertz <= uint64_t(std::numeric_limits<SInt32>::max()))
+        clock.megahertz = SInt32(megahertz);
+    if (*hertz <= std::numeric_limits<UInt32>::max()) clock.hertz = UInt32(*hertz);
+    return clock;
+}
+
 ClockFacts ClocksFromKilohertz(std::optional<uint64_t> maximum, std::optional<uint64_t> minimum,
                                std::optional<uint64_t> current) {
     ClockFacts facts;
-    facts.megahertz = Megahertz<SInt32>(maximum);
-    if (maximum && *maximum <= std::numeric_limits<UInt32>::max() / 1000)
-        facts.hertz = UInt32(*maximum * 1000);
+    if (maximum && *maximum <= std::numeric_limits<uint64_t>::max() / 1000)
+        facts.processor = ClockFromHertz(*maximum * 1000);
     facts.currentMHz = Megahertz<SInt16>(current);
     facts.maximumMHz = Megahertz<SInt16>(maximum);
     facts.minimumMHz = Megahertz<SInt16>(minimum);
     return facts;
 }
 
-std::optional<UInt32> PowerPCTypeCode(std::string_view cpuinfo) {
-    std::string_view line;
-    while (NextLine(cpuinfo, line)) {
-        size_t colon = line.find(':');
-        if (colon == std::string_view::npos || TrimSpace(line.substr(0, colon)) != "cpu") continue;
-        std::string_view model = line.substr(colon + 1);
-        model = TrimSpace(model.substr(0, model.find(',')));
-        for (const auto& row : kPowerPCModels)
-            if (row.kernelName == model) return row.code;
-        return std::nullopt;
+std::string_view CPUInfoStanza(std::string_view cpuinfo, std::optional<unsigned> cpu) {
+    std::string_view rest = cpuinfo, line, name, value;
+    const char* start = nullptr;
+    const char* end = nullptr;
+    while (NextLine(rest, line)) {
+        bool split = SplitField(line, name, value);
+        bool processorLine = split && name == "processor";
+        if (start) {
+            if (processorLine || TrimSpace(line).empty()) break;
+            end = line.data() + line.size();
+            continue;
+        }
+        if (!processorLine) continue;
+        auto number = WholeNumber<unsigned>(value);
+        if (number && (!cpu || *number == *cpu)) {
+            start = line.data();
+            end = line.data() + line.size();
+        }
     }
+    if (!start) return {};
+    return std::string_view(start, size_t(end - start));
+}
+
+std::optional<uint64_t> CPUInfoClockHertz(std::string_view stanza) {
+    if (auto megahertz = Field(stanza, "cpu MHz")) return MegahertzTextToHertz(*megahertz);
+    auto clock = Field(stanza, "clock");
+    constexpr std::string_view kUnit = "MHz";
+    if (!clock || clock->size() <= kUnit.size() ||
+        clock->substr(clock->size() - kUnit.size()) != kUnit)
+        return std::nullopt;
+    return MegahertzTextToHertz(clock->substr(0, clock->size() - kUnit.size()));
+}
+
+std::optional<uint32_t> CPUInfoPVR(std::string_view stanza) {
+    auto revision = Field(stanza, "revision");
+    if (!revision) return std::nullopt;
+    constexpr std::string_view kOpen = "(pvr ";
+    size_t open = revision->find(kOpen);
+    if (open == std::string_view::npos) return std::nullopt;
+    std::string_view inside = revision->substr(open + kOpen.size());
+    size_t close = inside.find(')');
+    if (close == std::string_view::npos) return std::nullopt;
+    inside = inside.substr(0, close);
+    size_t space = inside.find(' ');
+    if (space == std::string_view::npos) return std::nullopt;
+    std::string_view high = inside.substr(0, space), low = inside.substr(space + 1);
+    if (high.size() > 4 || low.size() > 4) return std::nullopt;
+    auto version = WholeNumber<uint32_t>(high, 16);
+    auto revisionNumber = WholeNumber<uint32_t>(low, 16);
+    if (!version || !revisionNumber) return std::nullopt;
+    return *version << 16 | *revisionNumber;
+}
+
+std::optional<uint64_t> DeviceTreeNumber(std::string_view bytes) {
+    if (bytes.size() != 4 && bytes.size() != 8) return std::nullopt;
+    uint64_t number = 0;
+    for (char byte : bytes) number = number << 8 | uint8_t(byte);
+    return number;
+}
+
+bool IsDeviceTreeCPU(std::string_view deviceType) {
+    return deviceType == std::string_view("cpu", 4) || deviceType == "cpu";
+}
+
+std::optional<UInt32> PowerPCTypeCode(uint32_t pvr) {
+    for (const auto& row : kPowerPCModels)
+        if (row.version == pvr >> 16) return row.code;
     return std::nullopt;
 }
 

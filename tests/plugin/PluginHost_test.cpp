@@ -1,9 +1,10 @@
 // The command-line host as a person uses it: its listing, its JSON, single calls, and its exit
-// codes and one-line messages on misuse. It runs against this machine, and against small broken
-// plugins (tests/broken/) for text that is no valid UTF-8 or holds control characters, plugin
-// faults, and an entry that is not a function.
+// codes and one-line messages on misuse. It runs against this machine, below --sysroot against
+// dumps of others, and against small broken plugins (tests/broken/) for text that is no valid
+// UTF-8 or holds control characters, plugin faults, and an entry that is not a function.
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <sys/wait.h>
 
 #include <unistd.h>
@@ -12,7 +13,10 @@
 #include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
+
+#include "macos/live/LiveFonts.h"
 
 namespace {
 
@@ -274,6 +278,90 @@ TEST(PluginHostTest, PluginNamedWithoutASlashIsAFileInTheWorkingDirectory) {
     Outcome run = PluginHost("--plugin " + path.substr(slash + 1) + " OSName", true, path.substr(0, slash));
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("plugin: ./SystemInformationTQX"), std::string::npos) << run.output;
+}
+
+// Each lscpu dump answers as the machine it was taken from: the counts in every mode and the
+// clocks that lscpu reports of the same files (see LiveProcessor_test.cpp for the lines), the
+// type only for the PowerPC models that have one, and nothing of this machine (no font).
+TEST(PluginHostTest, SysrootAnswersAsTheDumpedMachine) {
+    const std::string calls =
+        "ProcessorCount 'ProcessorCount(1)' 'ProcessorCount(2)' 'ProcessorCount(3)' CPUSpeed "
+        "_CPUSpeedHz BusSpeed _BusSpeed _CPUCount _CurrentProcessorSpeed _MaximumProcessorSpeed "
+        "_MinimumProcessorSpeed CPUBrandString _GetCPUName SystemFont";
+    struct Case {
+        const char* dump;
+        nlohmann::json values;
+    };
+    const Case cases[] = {
+        {"x86_64-dell_e4310",
+         {4, 2, 4, 4, 2667e6, 2667e6, -1.0, -1, 4, 1199, 2667, 1199, nullptr, nullptr, nullptr}},
+        {"ppc64-POWER7",
+         {16, 4, 16, 16, 3000e6, 3000e6, -1.0, -1, 16, 0, 0, 0, nullptr, nullptr, nullptr}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dump);
+        Outcome run = PluginHost("--json --sysroot " + std::string(SITQX_FIXTURES) + "/" + c.dump +
+                                 " " + calls);
+        ASSERT_EQ(run.status, 0);
+        auto json = nlohmann::json::parse(run.output);
+        nlohmann::json values = nlohmann::json::array();
+        for (const auto& call : json["calls"])
+            values.push_back(call["value"]);
+        EXPECT_EQ(values, c.values);
+    }
+}
+
+// The system font of this machine is the family fontconfig's own tool names, where the library
+// for the plugin's architecture is installed, and no font where it is not.
+TEST(PluginHostTest, SystemFontIsWhatFcMatchNames) {
+    FILE* pipe = popen("fc-match -f '%{family[0]}' sans-serif 2>/dev/null", "r");
+    ASSERT_TRUE(pipe);
+    std::string family;
+    char buffer[256];
+    while (size_t got = std::fread(buffer, 1, sizeof buffer, pipe)) family.append(buffer, got);
+    int status = pclose(pipe);
+    void* library = dlopen("libfontconfig.so.1", RTLD_NOW | RTLD_LOCAL);
+    if (library) dlclose(library);
+    if (library && (status != 0 || family.empty())) GTEST_SKIP() << "fc-match is not installed";
+
+    Outcome run = PluginHost("--json SystemFont");
+    ASSERT_EQ(run.status, 0);
+    auto json = nlohmann::json::parse(run.output);
+    const auto& value = json["calls"][0]["value"];
+    if (!library) {
+        EXPECT_TRUE(value.is_null()) << value.dump();
+        return;
+    }
+    ASSERT_TRUE(value.is_object()) << value.dump();
+    EXPECT_EQ(value["text"], macos::live::MacRomanFontName(family));
+    EXPECT_EQ(value["encoding"], 0);
+}
+
+// What a separate tool says of this machine's processors: its online ones, and their distinct
+// cores (lscpu numbers each core once, whatever ids the kernel gives).
+std::optional<int> LscpuCount(const char* column) {
+    std::string command =
+        std::string("lscpu -p=") + column + " 2>/dev/null | grep -v '^#' | sort -u | wc -l";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return std::nullopt;
+    char buffer[64] = {};
+    size_t got = std::fread(buffer, 1, sizeof buffer - 1, pipe);
+    int status = pclose(pipe);
+    int count = got ? std::atoi(buffer) : 0;
+    if (status != 0 || count <= 0) return std::nullopt;
+    return count;
+}
+
+TEST(PluginHostTest, ThisMachinesCountsAgreeWithLscpu) {
+    auto processors = LscpuCount("CPU");
+    auto cores = LscpuCount("CORE");
+    if (!processors || !cores) GTEST_SKIP() << "lscpu is not installed";
+    Outcome run = PluginHost("--json ProcessorCount 'ProcessorCount(1)' 'ProcessorCount(2)'");
+    ASSERT_EQ(run.status, 0);
+    auto json = nlohmann::json::parse(run.output);
+    EXPECT_EQ(json["calls"][0]["value"], *processors);
+    EXPECT_EQ(json["calls"][1]["value"], *cores) << "mode 1: the physical count";
+    EXPECT_EQ(json["calls"][2]["value"], *processors) << "mode 2: the logical count";
 }
 
 }  // namespace
