@@ -21,18 +21,29 @@ class FakeLibrary {
         if (!handle_) return;
         behave_ = reinterpret_cast<void (*)(int)>(dlsym(handle_, "FakeFontconfigBehave"));
         live_ = reinterpret_cast<int (*)()>(dlsym(handle_, "FakeFontconfigLive"));
+        liveConfigs_ = reinterpret_cast<int (*)()>(dlsym(handle_, "FakeFontconfigLiveConfigs"));
+        loads_ = reinterpret_cast<int (*)()>(dlsym(handle_, "FakeFontconfigLoads"));
+        outdate_ = reinterpret_cast<void (*)()>(dlsym(handle_, "FakeFontconfigOutdate"));
     }
     ~FakeLibrary() {
         if (handle_) dlclose(handle_);
     }
-    bool Ready() const { return behave_ && live_; }
+    bool Ready() const { return behave_ && live_ && liveConfigs_ && loads_ && outdate_; }
     void Behave(int how) const { behave_(how); }
     int Live() const { return live_(); }
+    // Patterns alive: every call destroys what it made, but the configuration it keeps.
+    int LivePatterns() const { return live_() - liveConfigs_(); }
+    int LiveConfigs() const { return liveConfigs_(); }
+    int Loads() const { return loads_(); }
+    void Outdate() const { outdate_(); }
 
   private:
     void* handle_;
     void (*behave_)(int) = nullptr;
     int (*live_)() = nullptr;
+    int (*liveConfigs_)() = nullptr;
+    int (*loads_)() = nullptr;
+    void (*outdate_)() = nullptr;
 };
 
 TEST(FontconfigTest, MatchesThroughTheLibrary) {
@@ -46,22 +57,42 @@ TEST(FontconfigTest, MatchesThroughTheLibrary) {
         int behaviour;
         std::string pattern;
         std::optional<std::string> expected;
+        bool outdated;  // the kept configuration is out of date, so it is loaded again
     };
     const Case cases[] = {
-        {"the family, as UTF-8", 0, "sans-serif", "Fake Sans \xC3\xA9"},
-        {"a pattern the library does not match", 0, "serif", std::nullopt},
-        {"no configuration", 1, "sans-serif", std::nullopt},
-        {"no match", 2, "sans-serif", std::nullopt},
-        {"a match without a family", 3, "sans-serif", std::nullopt},
-        {"a match with an empty family", 4, "sans-serif", std::nullopt},
+        {"the family, as UTF-8", 0, "sans-serif", "Fake Sans \xC3\xA9", false},
+        {"a pattern the library does not match", 0, "serif", std::nullopt, false},
+        {"no configuration", 1, "sans-serif", std::nullopt, true},
+        {"no match", 2, "sans-serif", std::nullopt, false},
+        {"a match without a family", 3, "sans-serif", std::nullopt, false},
+        {"a match with an empty family", 4, "sans-serif", std::nullopt, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         fake.Behave(c.behaviour);
+        if (c.outdated) fake.Outdate();
         EXPECT_EQ(fontconfig.MatchFamily(c.pattern), c.expected);
-        EXPECT_EQ(fake.Live(), 0) << "configurations or patterns left alive";
+        EXPECT_EQ(fake.LivePatterns(), 0) << "patterns left alive";
+        EXPECT_LE(fake.LiveConfigs(), 1) << "one configuration kept at most";
     }
     fake.Behave(0);
+}
+
+TEST(FontconfigTest, TheConfigurationIsKeptWhileItIsUpToDate) {
+    FakeLibrary fake;
+    ASSERT_TRUE(fake.Ready());
+    fake.Behave(0);
+    const int loadsBefore = fake.Loads();
+    {
+        Fontconfig fontconfig(SITQX_FAKE_FONTCONFIG);
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(fontconfig.MatchFamily("sans-serif"), "Fake Sans \xC3\xA9");
+        EXPECT_EQ(fake.Loads() - loadsBefore, 1) << "loaded once while nothing changed";
+        fake.Outdate();
+        EXPECT_EQ(fontconfig.MatchFamily("sans-serif"), "Fake Sans \xC3\xA9");
+        EXPECT_EQ(fake.Loads() - loadsBefore, 2) << "loaded again once out of date";
+        EXPECT_EQ(fake.LiveConfigs(), 1) << "the old configuration destroyed";
+    }
+    EXPECT_EQ(fake.Live(), 0) << "nothing left once the binding goes";
 }
 
 TEST(FontconfigTest, SeveralThreadsAtOnce) {
@@ -78,7 +109,7 @@ TEST(FontconfigTest, SeveralThreadsAtOnce) {
         });
     for (auto& thread : threads) thread.join();
     EXPECT_EQ(matched, std::vector<int>(4, 200));
-    EXPECT_EQ(fake.Live(), 0);
+    EXPECT_EQ(fake.LivePatterns(), 0);
 }
 
 TEST(FontconfigTest, WhatCannotBeBoundMatchesNothing) {

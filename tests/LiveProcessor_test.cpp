@@ -239,10 +239,8 @@ TEST(LiveProcessorTest, MadeUpMachines) {
 TEST(LiveProcessorTest, FilesEachQueryReads) {
     using Reads = std::vector<std::string>;
     const std::string cpu = "/sys/devices/system/cpu/";
-    Reads noCpufreq = {cpu + "online"};
-    for (int i = 0; i < 16; ++i)
-        noCpufreq.push_back(cpu + "cpu" + std::to_string(i) + "/cpufreq/cpuinfo_max_freq");
-    noCpufreq.insert(noCpufreq.end(), {"/proc/cpuinfo", "/proc/device-tree/cpus/"});
+    // Without a cpufreq policy or cpufreq for the first processor, no other processor is tried.
+    const Reads noCpufreq = {cpu + "online", cpu + "cpufreq/", "/proc/cpuinfo", "/proc/device-tree/cpus/"};
     struct Case {
         const char* name;
         const char* dump;
@@ -254,7 +252,7 @@ TEST(LiveProcessorTest, FilesEachQueryReads) {
         {"clocks from cpufreq",
          "x86_64-dell_e4310",
          Facts::Clocks,
-         {cpu + "online", cpu + "cpu0/cpufreq/cpuinfo_max_freq",
+         {cpu + "online", cpu + "cpufreq/", cpu + "cpu0/cpufreq/cpuinfo_max_freq",
           cpu + "cpu0/cpufreq/scaling_cur_freq", cpu + "cpu0/cpufreq/cpuinfo_min_freq",
           "/proc/device-tree/cpus/"}},
         {"clocks without cpufreq", "ppc64-POWER7", Facts::Clocks, noCpufreq},

@@ -31,6 +31,7 @@ struct Fontconfig::Calls {
     int (*FcPatternGetString)(const FcPattern*, const char*, int, FcChar8**);
     void (*FcPatternDestroy)(FcPattern*);
     void (*FcConfigDestroy)(FcConfig*);
+    FcBool (*FcConfigUptoDate)(FcConfig*);
 };
 
 namespace {
@@ -65,7 +66,8 @@ Fontconfig::Fontconfig(const std::string& library) {
                  Bind(handle, "FcFontMatch", calls->FcFontMatch, library, error_) &&
                  Bind(handle, "FcPatternGetString", calls->FcPatternGetString, library, error_) &&
                  Bind(handle, "FcPatternDestroy", calls->FcPatternDestroy, library, error_) &&
-                 Bind(handle, "FcConfigDestroy", calls->FcConfigDestroy, library, error_);
+                 Bind(handle, "FcConfigDestroy", calls->FcConfigDestroy, library, error_) &&
+                 Bind(handle, "FcConfigUptoDate", calls->FcConfigUptoDate, library, error_);
     if (!bound) {
         delete calls;
         dlclose(handle);
@@ -76,6 +78,7 @@ Fontconfig::Fontconfig(const std::string& library) {
 }
 
 Fontconfig::~Fontconfig() {
+    if (config_) calls_->FcConfigDestroy(static_cast<FcConfig*>(config_));
     delete calls_;
     if (handle_) dlclose(handle_);
 }
@@ -90,7 +93,16 @@ std::optional<std::string> Fontconfig::MatchFamily(const std::string& pattern) c
     if (!calls_) return std::nullopt;
     std::lock_guard<std::mutex> hold(lock_);
     const Calls& fc = *calls_;
-    FcConfig* config = fc.FcInitLoadConfigAndFonts();
+    // Loading the configuration costs milliseconds; it is kept while fontconfig says nothing it
+    // was loaded from (configuration files, font folders) has changed since, a check of a few
+    // file times made on every call.
+    auto* config = static_cast<FcConfig*>(config_);
+    if (config && !fc.FcConfigUptoDate(config)) {
+        fc.FcConfigDestroy(config);
+        config = nullptr;
+    }
+    if (!config) config = fc.FcInitLoadConfigAndFonts();
+    config_ = config;
     if (!config) return std::nullopt;
     std::string family;
     if (FcPattern* wanted = fc.FcNameParse(reinterpret_cast<const FcChar8*>(pattern.c_str()))) {
@@ -108,7 +120,6 @@ std::optional<std::string> Fontconfig::MatchFamily(const std::string& pattern) c
         }
         fc.FcPatternDestroy(wanted);
     }
-    fc.FcConfigDestroy(config);
     if (family.empty()) return std::nullopt;
     return family;
 }

@@ -25,14 +25,16 @@ class Fontconfig {
     const std::string& Error() const { return error_; }
 
     // The first family the font configuration matches for the pattern (such as "sans-serif"),
-    // as UTF-8, read afresh from the configuration on every call; absent when nothing is bound,
-    // the configuration cannot be loaded, or no font matches. Safe to call from several threads.
+    // as UTF-8, matched on every call against the configuration, which is loaded again whenever
+    // fontconfig finds it out of date; absent when nothing is bound, the configuration cannot be
+    // loaded, or no font matches. Safe to call from several threads.
     std::optional<std::string> MatchFamily(const std::string& pattern) const;
 
   private:
     struct Calls;
     void* handle_ = nullptr;
     Calls* calls_ = nullptr;
+    mutable void* config_ = nullptr;  // the configuration kept between calls, under lock_
     std::string error_;
     // One query at a time: releases of fontconfig before 2.11 are not safe to call from several
     // threads at once, and a query is rare.

@@ -1,6 +1,6 @@
 // Linux has no system font of its own; the family fontconfig matches for "sans-serif" stands in,
-// asked of the library on every query. Without fontconfig, or without a match, the machine has no
-// system font, and its name is empty.
+// asked of the library on every query (which keeps its configuration while it is up to date).
+// Without fontconfig, or without a match, the machine has no system font, and its name is empty.
 #include "macos/live/LiveFonts.h"
 
 #include "macos/live/Fontconfig.h"

@@ -135,12 +135,21 @@ class ProcessorReports {
     std::optional<std::string> node_;
 };
 
+// Whether the kernel may have cpufreq for some processor: it lists a policy, or the first
+// processor has cpufreq. Where neither holds (a VM), no processor's files are tried one by one.
+bool MayHaveCPUFreq(const LiveFiles& files, const std::vector<unsigned>& cpus) {
+    for (const auto& name : files.List(kCPUs + "/cpufreq"))
+        if (name.rfind("policy", 0) == 0) return true;
+    return !cpus.empty() && files.Exists(kCPUs + "/cpu" + std::to_string(cpus.front()) + "/cpufreq");
+}
+
 ClockFacts Clocks(const LiveFiles& files, const std::optional<std::vector<unsigned>>& online,
                   ProcessorReports& reports) {
     ClockFacts clocks;
     bool scaled = false;
+    const std::vector<unsigned> cpus = online.value_or(std::vector<unsigned>{0});
     // The first online processor that has cpufreq.
-    for (unsigned cpu : online.value_or(std::vector<unsigned>{0})) {
+    for (unsigned cpu : MayHaveCPUFreq(files, cpus) ? cpus : std::vector<unsigned>{}) {
         std::string cpufreq = kCPUs + "/cpu" + std::to_string(cpu) + "/cpufreq/";
         auto maximum = Kilohertz(files, cpufreq + "cpuinfo_max_freq");
         if (!maximum) continue;

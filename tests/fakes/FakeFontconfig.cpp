@@ -20,6 +20,8 @@ enum Behaviour { kMatch = 0, kNoConfiguration = 1, kNoMatch = 2, kNoFamily = 3, 
 int behaviour = kMatch;
 int liveConfigs = 0;
 int livePatterns = 0;
+int loads = 0;
+bool outdated = false;
 
 }  // namespace
 
@@ -28,10 +30,23 @@ extern "C" {
 void FakeFontconfigBehave(int how) { behaviour = how; }
 // Configurations and patterns made and not yet destroyed.
 int FakeFontconfigLive() { return liveConfigs + livePatterns; }
+int FakeFontconfigLiveConfigs() { return liveConfigs; }
+// Configurations loaded so far.
+int FakeFontconfigLoads() { return loads; }
+// The next FcConfigUptoDate finds the configuration out of date, as after a font is installed.
+void FakeFontconfigOutdate() { outdated = true; }
+
+int FcConfigUptoDate(FcConfig* config) {
+    if (!config) return 0;
+    bool current = !outdated;
+    outdated = false;
+    return current;
+}
 
 FcConfig* FcInitLoadConfigAndFonts() {
     if (behaviour == kNoConfiguration) return nullptr;
     ++liveConfigs;
+    ++loads;
     return new FcConfig;
 }
 

@@ -364,4 +364,35 @@ TEST(PluginHostTest, ThisMachinesCountsAgreeWithLscpu) {
     EXPECT_EQ(json["calls"][2]["value"], *processors) << "mode 2: the logical count";
 }
 
+// The whole report runs in the one process that was started: nothing forks or runs a program
+// (the font comes from the fontconfig library, not fc-match). Seen with strace, on the native leg:
+// an emulator and the sanitizers' runtimes start threads and helpers of their own.
+TEST(PluginHostTest, TheReportStartsNoProcess) {
+    if (std::string(SITQX_EMULATOR).size() || SITQX_INSTRUMENTED)
+        GTEST_SKIP() << "only a plain native build shows the plugin's own process calls";
+    if (std::system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
+    char trace[] = "/tmp/plugin-host-trace-XXXXXX";
+    int fd = mkstemp(trace);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    std::string command = std::string("strace -f -qq -o ") + trace + " -e trace=process " +
+                          SITQX_PLUGIN_HOST + " --json 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string output;
+    char buffer[4096];
+    while (size_t got = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, got);
+    ASSERT_EQ(pclose(pipe), 0);
+    ASSERT_EQ(nlohmann::json::parse(output)["methods"].size(), 59u);
+    std::ifstream in(trace);
+    std::vector<std::string> started;
+    for (std::string line; std::getline(in, line);)
+        if (line.find("execve(") != std::string::npos || line.find("fork(") != std::string::npos ||
+            line.find("clone") != std::string::npos)
+            started.push_back(line);
+    std::remove(trace);
+    ASSERT_EQ(started.size(), 1u) << "only plugin-host's own start: " << started.back();
+    EXPECT_NE(started[0].find("execve("), std::string::npos) << started[0];
+}
+
 }  // namespace
