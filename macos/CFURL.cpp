@@ -1,5 +1,6 @@
-// File URLs and the one way to read a file: below the machine's file-system root, so a test can
-// give the machine files without touching this machine's own. A path is checked by its text
+// File URLs and the one way to read a file: from the files the machine states, else below the
+// machine's file-system root, so a test can give the machine files without touching this
+// machine's own. A path is checked by its text
 // alone: it must be absolute, hold no NUL, and no component may be "..", and it is joined to the
 // root component by component, so it cannot name anything outside the root (links inside the
 // root are the business of whoever made the root).
@@ -45,6 +46,23 @@ std::optional<std::filesystem::path> BelowRoot(const std::string& root, const st
         start = end + 1;
     }
     return file;
+}
+
+// The path as the machine's stated files are keyed: its components joined by single "/", with
+// "." left out; empty (matching no file) when it is not absolute, holds a NUL or climbs with "..".
+std::string StatedFilePath(const std::string& path) {
+    if (path.empty() || path[0] != '/' || path.find('\0') != std::string::npos) return {};
+    std::string normal;
+    size_t start = 1;
+    while (start <= path.size()) {
+        size_t end = path.find('/', start);
+        if (end == std::string::npos) end = path.size();
+        std::string component = path.substr(start, end - start);
+        if (component == "..") return {};
+        if (!component.empty() && component != ".") normal += "/" + component;
+        start = end + 1;
+    }
+    return normal;
 }
 
 // The file's bytes, or the error code of the failed read.
@@ -102,7 +120,11 @@ Boolean CFURLCreateDataAndPropertiesFromResource(CFAllocatorRef, CFURLRef url,
     std::string bytes;
     if (object && !object->isDirectory) {
         auto machine = CurrentMachine();
-        if (machine->fileSystemRoot)
+        auto stated = machine->files.find(StatedFilePath(object->path));
+        if (stated != machine->files.end()) {
+            bytes = stated->second;
+            result = 0;
+        } else if (machine->fileSystemRoot)
             result = ReadBelowRoot(*machine->fileSystemRoot, object->path, bytes);
     }
     if (result == 0 && resourceData)
