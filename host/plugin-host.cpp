@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "host/DescribedMachine.h"
 #include "host/Encodings.h"
 #include "host/PluginLoader.h"
 #include "host/Registry.h"
@@ -16,6 +17,10 @@ namespace {
 
 const char* kUsage =
     "usage: plugin-host [--plugin PATH] [--host-version V|none] [--json] [CALL...]\n"
+    "       plugin-host [--machine FILE]... [--describe] ...\n"
+    "  --machine FILE  answer from the machine FILE describes (a machine file, or a Mac's ioreg,\n"
+    "                  sysctl, sw_vers or vm_stat output); several are merged, later ones winning\n"
+    "  --describe      print the machine in force (this one without --machine) as a machine file\n"
     "  CALL  a method call such as PhysicalRAM or 'ProcessorCount(2)'; without calls, every\n"
     "        method of the module is evaluated\n";
 
@@ -54,6 +59,8 @@ int main(int argc, char** argv) {
     host::Settings settings;
     bool json = false;
     std::vector<std::string> calls;
+    std::vector<std::string> machineFiles;
+    bool describe = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") {
@@ -61,6 +68,11 @@ int main(int argc, char** argv) {
             return 0;
         } else if (arg == "--json") {
             json = true;
+        } else if (arg == "--describe") {
+            describe = true;
+        } else if (arg == "--machine") {
+            if (i + 1 == argc) return Misuse(arg + " needs a file");
+            machineFiles.push_back(argv[++i]);
         } else if (arg == "--plugin" || arg == "--host-version") {
             if (i + 1 == argc) return Misuse(arg + " needs a value");
             std::string value = argv[++i];
@@ -81,6 +93,8 @@ int main(int argc, char** argv) {
             calls.push_back(arg);
         }
     }
+
+    if (auto status = host::UseDescribedMachine(machineFiles, describe)) return *status;
 
     host::Reset(settings);
     std::string error;
