@@ -132,8 +132,8 @@ TEST(SysctlTextTest, MacMiniCapture) {
     Imported read = ReadSysctl(Capture("macmini3-1_10.7_sysctl.txt"));
     EXPECT_TRUE(read.warnings.empty());
     EXPECT_EQ(read.versionOrigin, VersionOrigin::DarwinMajor);
-    // line 1 Darwin 11.0.0; lines 2, 6, 8 the counts; 16-18 and 111-113 the processor clock,
-    // 108-110 the bus clock; 79 hw.memsize (76 hw.physmem is less).
+    // line 1 Darwin 11.0.0; lines 93, 97 and 99 the counts (as 2, 7 and 9); 111-113 the
+    // processor clock (as 15-17); 108 the bus clock; 95 hw.memsize (76 hw.physmem is less).
     EXPECT_EQ(WriteMachineFile(read.machine),
               Expected(R"({"gestalt": {"sys1": 10, "sys2": 7, "sys3": 0, "sysv": 4208,
                                        "ramm": 2048, "ram ": 2147483648, "lram": 2147483648,

@@ -341,7 +341,8 @@ class ModelReader {
                 auto word = Word(answer, key);
                 if (word) out.response = *word;
             }
-            result.machine.gestalt[*selector] = out;
+            if (!result.machine.gestalt.emplace(*selector, out).second)
+                return Error(answer, "\"" + key + "\" names a selector already given");
         }
     }
     static std::optional<OSType> Selector(const std::string& key) {
