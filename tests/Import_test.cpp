@@ -56,6 +56,21 @@ TEST(ImportTest, FormatByContent) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(FormatOf(c.text), c.expected);
     }
+    const std::pair<const char*, Format> captures[] = {
+        {"macmini3-1_10.7_ioreg-lw0.txt", Format::Ioreg},
+        {"macbookpro8-3_10.6.6_ioreg-l.txt", Format::Ioreg},
+        {"macbookpro12-1_ioreg-rd1-c-IOPlatformExpertDevice.txt", Format::Ioreg},
+        {"macmini3-1_10.7_sysctl.txt", Format::Sysctl},
+        {"macbookpro18-1_14.4.1_sysctl-a.txt", Format::Sysctl},
+        {"intel-mac_vm_stat.txt", Format::VmStat},
+    };
+    for (const auto& [name, format] : captures) {
+        SCOPED_TRACE(name);
+        std::string reason;
+        auto text = ReadBoundedFile(Capture(name), reason);
+        ASSERT_TRUE(text) << reason;
+        EXPECT_EQ(FormatOf(*text), format);
+    }
 }
 
 // Merging two files given as machine files, with the version origin each would have.

@@ -25,24 +25,6 @@ constexpr char16_t kMacRomanHigh[128] = {
     0x00AF, 0x02D8, 0x02D9, 0x02DA, 0x00B8, 0x02DD, 0x02DB, 0x02C7,
 };
 
-void AppendUTF8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += char(c);
-    } else if (c < 0x800) {
-        out += char(0xC0 | (c >> 6));
-        out += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += char(0xE0 | (c >> 12));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    } else {
-        out += char(0xF0 | (c >> 18));
-        out += char(0x80 | ((c >> 12) & 0x3F));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    }
-}
-
 // The character at the front of the text, which moves past it; absent for bytes that are not
 // UTF-8.
 std::optional<char32_t> NextCharacter(std::string_view& text) {
@@ -72,13 +54,6 @@ size_t UTF8Prefix(std::string_view bytes) {
 }
 
 bool IsUTF8(std::string_view bytes) { return UTF8Prefix(bytes) == bytes.size(); }
-
-std::string MacRomanToUTF8(std::string_view bytes) {
-    std::string out;
-    out.reserve(bytes.size());
-    for (unsigned char b : bytes) AppendUTF8(out, b < 0x80 ? char32_t(b) : char32_t(kMacRomanHigh[b - 0x80]));
-    return out;
-}
 
 std::optional<std::string> UTF8ToMacRoman(std::string_view text) {
     std::string out;

@@ -1,5 +1,6 @@
-// Mac Roman text beside Unicode: the machine file states every string as Unicode text, while the
-// services keep the system font's name in Mac Roman. Relies only on the standard library.
+// Unicode text into Mac Roman, and checks of UTF-8: the machine file states every string as
+// Unicode text, while the services keep the system font's name in Mac Roman (MacRoman.h turns
+// Mac Roman into UTF-8). Relies only on the standard library.
 #pragma once
 #include <optional>
 #include <string>
@@ -12,8 +13,6 @@ namespace macos::described {
 bool IsUTF8(std::string_view bytes);
 // The length of the longest well-formed UTF-8 start of the bytes.
 size_t UTF8Prefix(std::string_view bytes);
-// The Mac Roman bytes as UTF-8; every byte has a character.
-std::string MacRomanToUTF8(std::string_view bytes);
 // The UTF-8 text as Mac Roman bytes; absent when it is not UTF-8 or holds a character Mac Roman
 // has no byte for.
 std::optional<std::string> UTF8ToMacRoman(std::string_view text);

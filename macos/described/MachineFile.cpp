@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
+#include "macos/described/MacRoman.h"
 #include "macos/described/MacRomanText.h"
 
 namespace macos::described {

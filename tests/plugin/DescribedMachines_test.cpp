@@ -68,7 +68,9 @@ nlohmann::json Answers(const std::string& arguments) {
 
 TEST(DescribedMachinesTest, RoundTripOfEachCapture) {
     const std::vector<std::vector<std::string>> sets = {
-        {"macmini3-1_10.7_sysctl.txt"},
+        {"macmini3-1_10.7_ioreg-lw0.txt", "macmini3-1_10.7_sysctl.txt"},
+        {"macbookpro8-3_10.6.6_ioreg-l.txt"},
+        {"macbookpro12-1_ioreg-rd1-c-IOPlatformExpertDevice.txt"},
         {"macbookpro18-1_14.4.1_sysctl-a.txt", "intel-mac_vm_stat.txt"},
     };
     for (const auto& set : sets) {
