@@ -43,7 +43,7 @@ std::optional<int> UseDescribedMachine(const std::vector<std::string>& machineFi
         for (const auto& warning : loaded.warnings)
             if (shown++ < kMostWarningsShown) std::fprintf(stderr, "plugin-host: warning: %s\n", warning.c_str());
         if (shown > kMostWarningsShown)
-            std::fprintf(stderr, "plugin-host: warning: %zu more lines skipped\n", shown - kMostWarningsShown);
+            std::fprintf(stderr, "plugin-host: warning: %zu more warnings not shown\n", shown - kMostWarningsShown);
     } else {
         loaded.machine = macos::LiveMachine();
         StateModuleFiles(loaded.machine);
