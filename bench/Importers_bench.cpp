@@ -16,7 +16,9 @@
 namespace {
 using namespace macos::described;
 
-std::string Capture(const std::string& name) { return std::string(SITQX_CAPTURES_DIR) + "/" + name; }
+std::string Capture(const std::string& name) {
+    return std::string(SITQX_CAPTURES_DIR) + "/" + name;
+}
 
 std::string Text(const std::string& name) {
     std::ifstream in(Capture(name), std::ios::binary);
@@ -35,13 +37,16 @@ void Run(benchmark::State& state, const std::string& text, Read read) {
 }
 
 void Ioreg(benchmark::State& state) {
-    Run(state, Text("macmini3-1_10.7_ioreg-lw0.txt"), [](const std::string& t) { return ReadIoreg(t); });
+    Run(state, Text("macmini3-1_10.7_ioreg-lw0.txt"),
+        [](const std::string& t) { return ReadIoreg(t); });
 }
 void SysctlMacMini(benchmark::State& state) {
-    Run(state, Text("macmini3-1_10.7_sysctl.txt"), [](const std::string& t) { return ReadSysctl(t); });
+    Run(state, Text("macmini3-1_10.7_sysctl.txt"),
+        [](const std::string& t) { return ReadSysctl(t); });
 }
 void SysctlAppleSilicon(benchmark::State& state) {
-    Run(state, Text("macbookpro18-1_14.4.1_sysctl-a.txt"), [](const std::string& t) { return ReadSysctl(t); });
+    Run(state, Text("macbookpro18-1_14.4.1_sysctl-a.txt"),
+        [](const std::string& t) { return ReadSysctl(t); });
 }
 void VmStat(benchmark::State& state) {
     Run(state, Text("intel-mac_vm_stat.txt"), [](const std::string& t) { return ReadVmStat(t); });
@@ -52,7 +57,8 @@ void SwVers(benchmark::State& state) {
 }
 // The Mac mini's two captures as one machine file, read and written.
 std::string MacMiniMachineFile() {
-    auto loaded = LoadMachineFiles({Capture("macmini3-1_10.7_ioreg-lw0.txt"), Capture("macmini3-1_10.7_sysctl.txt")});
+    auto loaded = LoadMachineFiles(
+        {Capture("macmini3-1_10.7_ioreg-lw0.txt"), Capture("macmini3-1_10.7_sysctl.txt")});
     return WriteMachineFile(loaded.machine, loaded.ioKitClasses);
 }
 void MachineFileRead(benchmark::State& state) {
@@ -64,8 +70,8 @@ void MachineFileWrite(benchmark::State& state) {
 }
 void LoadMacMini(benchmark::State& state) {
     for (auto _ : state)
-        benchmark::DoNotOptimize(
-            LoadMachineFiles({Capture("macmini3-1_10.7_ioreg-lw0.txt"), Capture("macmini3-1_10.7_sysctl.txt")}));
+        benchmark::DoNotOptimize(LoadMachineFiles(
+            {Capture("macmini3-1_10.7_ioreg-lw0.txt"), Capture("macmini3-1_10.7_sysctl.txt")}));
 }
 
 BENCHMARK(Ioreg)->Unit(benchmark::kMillisecond);

@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     std::string written = WriteMachineFile(read.machine, read.ioKitClasses);
     Imported again = ReadMachineFile(written);
-    if (again.error || !again.warnings.empty() || WriteMachineFile(again.machine, again.ioKitClasses) != written) {
+    if (again.error || !again.warnings.empty() ||
+        WriteMachineFile(again.machine, again.ioKitClasses) != written) {
         std::fprintf(stderr, "a machine file that read did not come back the same\n");
         std::abort();
     }

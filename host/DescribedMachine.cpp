@@ -23,14 +23,16 @@ void StateModuleFiles(macos::Machine& machine) {
     while (!root.empty() && root.back() == '/') root.pop_back();
     for (const char* path : kModuleFiles) {
         std::string reason;
-        if (auto bytes = macos::described::ReadBoundedFile(root + path, reason)) machine.files[path] = *bytes;
+        if (auto bytes = macos::described::ReadBoundedFile(root + path, reason))
+            machine.files[path] = *bytes;
     }
     machine.fileSystemRoot.reset();
 }
 
 }  // namespace
 
-std::optional<int> UseDescribedMachine(const std::vector<std::string>& machineFiles, bool describe) {
+std::optional<int> UseDescribedMachine(const std::vector<std::string>& machineFiles,
+                                       bool describe) {
     if (machineFiles.empty() && !describe) return std::nullopt;
     macos::described::LoadedMachine loaded;
     if (!machineFiles.empty()) {
@@ -41,15 +43,18 @@ std::optional<int> UseDescribedMachine(const std::vector<std::string>& machineFi
         }
         size_t shown = 0;
         for (const auto& warning : loaded.warnings)
-            if (shown++ < kMostWarningsShown) std::fprintf(stderr, "plugin-host: warning: %s\n", warning.c_str());
+            if (shown++ < kMostWarningsShown)
+                std::fprintf(stderr, "plugin-host: warning: %s\n", warning.c_str());
         if (shown > kMostWarningsShown)
-            std::fprintf(stderr, "plugin-host: warning: %zu more warnings not shown\n", shown - kMostWarningsShown);
+            std::fprintf(stderr, "plugin-host: warning: %zu more warnings not shown\n",
+                         shown - kMostWarningsShown);
     } else {
         loaded.machine = macos::LiveMachine();
         StateModuleFiles(loaded.machine);
     }
     if (describe) {
-        std::fputs(macos::described::WriteMachineFile(loaded.machine, loaded.ioKitClasses).c_str(), stdout);
+        std::fputs(macos::described::WriteMachineFile(loaded.machine, loaded.ioKitClasses).c_str(),
+                   stdout);
         return 0;
     }
     macos::InstallMachine(std::move(loaded.machine));

@@ -18,8 +18,8 @@
 namespace macos::described {
 namespace {
 
-constexpr OSType kVersionSelectors[] = {FourCharCode("sys1"), FourCharCode("sys2"), FourCharCode("sys3"),
-                                        FourCharCode("sysv")};
+constexpr OSType kVersionSelectors[] = {FourCharCode("sys1"), FourCharCode("sys2"),
+                                        FourCharCode("sys3"), FourCharCode("sysv")};
 
 bool IsVersionSelector(OSType selector) {
     for (OSType s : kVersionSelectors)
@@ -56,10 +56,11 @@ void Take(std::optional<T>& into, std::optional<T>& later) {
 bool StatesAnyFact(const Imported& imported) {
     const Machine& m = imported.machine;
     const IORegistryModel& io = m.ioRegistry;
-    return !m.gestalt.empty() || m.pageSize || m.freePages || !m.sysctlIntegers.empty() || m.mpProcessors ||
-           m.currentProcessorMHz || m.maximumProcessorMHz || m.minimumProcessorMHz || m.userFullName ||
-           m.userShortName || m.computerName || m.hostName || m.fileSystemRoot || !m.files.empty() ||
-           !io.entries.empty() || io.masterPortResult != KERN_SUCCESS || io.matchingServicesResult != KERN_SUCCESS ||
+    return !m.gestalt.empty() || m.pageSize || m.freePages || !m.sysctlIntegers.empty() ||
+           m.mpProcessors || m.currentProcessorMHz || m.maximumProcessorMHz ||
+           m.minimumProcessorMHz || m.userFullName || m.userShortName || m.computerName ||
+           m.hostName || m.fileSystemRoot || !m.files.empty() || !io.entries.empty() ||
+           io.masterPortResult != KERN_SUCCESS || io.matchingServicesResult != KERN_SUCCESS ||
            !m.displays.empty() || m.mainDisplay != 0 || !m.renderers.empty() || m.systemFont ||
            !imported.ioKitClasses.empty();
 }
@@ -81,7 +82,8 @@ Imported ReadDescription(std::string_view text, const ClassChains& extraClasses)
             if (!out.error) {
                 // A machine file that states sys1..sys3 or sysv states the version exactly.
                 for (OSType selector : kVersionSelectors)
-                    if (out.machine.gestalt.count(selector)) out.versionOrigin = VersionOrigin::ProductVersion;
+                    if (out.machine.gestalt.count(selector))
+                        out.versionOrigin = VersionOrigin::ProductVersion;
             }
             break;
         case Format::Ioreg:
@@ -97,7 +99,8 @@ Imported ReadDescription(std::string_view text, const ClassChains& extraClasses)
             out = ReadVmStat(text);
             break;
         case Format::Unknown:
-            out.error = SourceWarning{0, "not a machine file, nor ioreg, sysctl, sw_vers or vm_stat output"};
+            out.error = SourceWarning{
+                0, "not a machine file, nor ioreg, sysctl, sw_vers or vm_stat output"};
             return out;
     }
     if (!out.error && !StatesAnyFact(out)) {
@@ -114,7 +117,8 @@ Imported ReadDescription(std::string_view text, const ClassChains& extraClasses)
 void Merge(Imported& into, Imported later) {
     Machine& m = into.machine;
     Machine& l = later.machine;
-    bool takeVersion = later.versionOrigin != VersionOrigin::None && later.versionOrigin >= into.versionOrigin;
+    bool takeVersion =
+        later.versionOrigin != VersionOrigin::None && later.versionOrigin >= into.versionOrigin;
     if (takeVersion) {
         for (OSType selector : kVersionSelectors) m.gestalt.erase(selector);
         into.versionOrigin = later.versionOrigin;
@@ -147,7 +151,8 @@ void Merge(Imported& into, Imported later) {
             entries.push_back(std::move(entry));
         }
     }
-    if (l.ioRegistry.masterPortResult != KERN_SUCCESS) m.ioRegistry.masterPortResult = l.ioRegistry.masterPortResult;
+    if (l.ioRegistry.masterPortResult != KERN_SUCCESS)
+        m.ioRegistry.masterPortResult = l.ioRegistry.masterPortResult;
     if (l.ioRegistry.matchingServicesResult != KERN_SUCCESS)
         m.ioRegistry.matchingServicesResult = l.ioRegistry.matchingServicesResult;
 
@@ -234,14 +239,16 @@ LoadedMachine LoadMachineFiles(const std::vector<std::string>& paths) {
         if (FormatOf(texts[i]) != Format::MachineFile) continue;
         machineFiles[i] = ReadDescription(texts[i]);
         if (machineFiles[i]->error) {
-            loaded.error = where(paths[i], machineFiles[i]->error->line) + ": " + machineFiles[i]->error->message;
+            loaded.error = where(paths[i], machineFiles[i]->error->line) + ": " +
+                           machineFiles[i]->error->message;
             return loaded;
         }
         for (const auto& [name, chain] : machineFiles[i]->ioKitClasses) classes[name] = chain;
     }
     Imported merged;
     for (size_t i = 0; i < texts.size(); ++i) {
-        Imported one = machineFiles[i] ? std::move(*machineFiles[i]) : ReadDescription(texts[i], classes);
+        Imported one =
+            machineFiles[i] ? std::move(*machineFiles[i]) : ReadDescription(texts[i], classes);
         if (one.error) {
             loaded.error = where(paths[i], one.error->line) + ": " + one.error->message;
             return loaded;

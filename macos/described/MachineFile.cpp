@@ -91,19 +91,23 @@ class TreeBuilder : public nlohmann::json_sax<nlohmann::json> {
         v.text = std::move(s);
         return Add(std::move(v));
     }
-    bool binary(binary_t&) override { return Fail("binary values have no place in a machine file"); }
+    bool binary(binary_t&) override {
+        return Fail("binary values have no place in a machine file");
+    }
     bool start_object(std::size_t) override { return Open(Value::Kind::Object); }
     bool start_array(std::size_t) override { return Open(Value::Kind::Array); }
     bool end_object() override { return Close(); }
     bool end_array() override { return Close(); }
     bool key(string_t& k) override {
         Frame& frame = stack_.back();
-        if (!frame.keys.insert(k).second) return Fail("the key \"" + k + "\" appears twice in one object");
+        if (!frame.keys.insert(k).second)
+            return Fail("the key \"" + k + "\" appears twice in one object");
         frame.pendingKey = std::move(k);
         frame.pendingLine = Line();
         return true;
     }
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& ex) override {
+    bool parse_error(std::size_t, const std::string&,
+                     const nlohmann::detail::exception& ex) override {
         // nlohmann's message starts "[json.exception.parse_error.101] parse error at line 3, ...";
         // the part after the tag is what a person needs.
         std::string message = ex.what();
@@ -223,30 +227,51 @@ class ModelReader {
     Imported result;
 
     void Read(const Value& root) {
-        if (root.kind != Value::Kind::Object) return Error(root, "a machine file is one JSON object");
+        if (root.kind != Value::Kind::Object)
+            return Error(root, "a machine file is one JSON object");
         Machine& m = result.machine;
         for (const auto& [key, value] : root.members) {
             if (failed()) return;
-            if (key == "gestalt") Gestalt(value);
-            else if (key == "pageSize") m.pageSize = Whole<UInt32>(value, key);
-            else if (key == "freePages") m.freePages = Whole<UInt32>(value, key);
-            else if (key == "sysctl") Sysctl(value);
-            else if (key == "mpProcessors") m.mpProcessors = Whole<UInt32>(value, key);
-            else if (key == "currentProcessorMHz") m.currentProcessorMHz = Whole<SInt16>(value, key);
-            else if (key == "maximumProcessorMHz") m.maximumProcessorMHz = Whole<SInt16>(value, key);
-            else if (key == "minimumProcessorMHz") m.minimumProcessorMHz = Whole<SInt16>(value, key);
-            else if (key == "userFullName") m.userFullName = Text(value, key);
-            else if (key == "userShortName") m.userShortName = Text(value, key);
-            else if (key == "computerName") m.computerName = Text(value, key);
-            else if (key == "hostName") m.hostName = TextOrData(value, key);
-            else if (key == "files") Files(value);
-            else if (key == "ioRegistry") Registry(value);
-            else if (key == "displays") Displays(value);
-            else if (key == "mainDisplay") m.mainDisplay = Whole<UInt32>(value, key).value_or(0);
-            else if (key == "renderers") Renderers(value);
-            else if (key == "systemFont") Font(value);
-            else if (key == "ioKitClasses") Classes(value);
-            else Unknown(value, key);
+            if (key == "gestalt")
+                Gestalt(value);
+            else if (key == "pageSize")
+                m.pageSize = Whole<UInt32>(value, key);
+            else if (key == "freePages")
+                m.freePages = Whole<UInt32>(value, key);
+            else if (key == "sysctl")
+                Sysctl(value);
+            else if (key == "mpProcessors")
+                m.mpProcessors = Whole<UInt32>(value, key);
+            else if (key == "currentProcessorMHz")
+                m.currentProcessorMHz = Whole<SInt16>(value, key);
+            else if (key == "maximumProcessorMHz")
+                m.maximumProcessorMHz = Whole<SInt16>(value, key);
+            else if (key == "minimumProcessorMHz")
+                m.minimumProcessorMHz = Whole<SInt16>(value, key);
+            else if (key == "userFullName")
+                m.userFullName = Text(value, key);
+            else if (key == "userShortName")
+                m.userShortName = Text(value, key);
+            else if (key == "computerName")
+                m.computerName = Text(value, key);
+            else if (key == "hostName")
+                m.hostName = TextOrData(value, key);
+            else if (key == "files")
+                Files(value);
+            else if (key == "ioRegistry")
+                Registry(value);
+            else if (key == "displays")
+                Displays(value);
+            else if (key == "mainDisplay")
+                m.mainDisplay = Whole<UInt32>(value, key).value_or(0);
+            else if (key == "renderers")
+                Renderers(value);
+            else if (key == "systemFont")
+                Font(value);
+            else if (key == "ioKitClasses")
+                Classes(value);
+            else
+                Unknown(value, key);
         }
     }
 
@@ -262,23 +287,27 @@ class ModelReader {
     // A whole number of type T, given as a JSON integer within T's range.
     template <typename T>
     std::optional<T> Whole(const Value& v, const std::string& what) {
-        auto number = WholeIn(v, int64_t(std::numeric_limits<T>::min()), int64_t(std::numeric_limits<T>::max()));
+        auto number = WholeIn(v, int64_t(std::numeric_limits<T>::min()),
+                              int64_t(std::numeric_limits<T>::max()));
         if (!number) {
-            Error(v, "\"" + what + "\" must be a whole number from " + std::to_string(std::numeric_limits<T>::min()) +
-                         " to " + std::to_string(std::numeric_limits<T>::max()));
+            Error(v, "\"" + what + "\" must be a whole number from " +
+                         std::to_string(std::numeric_limits<T>::min()) + " to " +
+                         std::to_string(std::numeric_limits<T>::max()));
             return std::nullopt;
         }
         return T(*number);
     }
     static std::optional<int64_t> WholeIn(const Value& v, int64_t least, int64_t most) {
-        if (v.kind == Value::Kind::Signed && v.signedNumber >= least && v.signedNumber <= most) return v.signedNumber;
+        if (v.kind == Value::Kind::Signed && v.signedNumber >= least && v.signedNumber <= most)
+            return v.signedNumber;
         if (v.kind == Value::Kind::Unsigned && most >= 0 && v.unsignedNumber <= uint64_t(most))
             return int64_t(v.unsignedNumber);
         return std::nullopt;
     }
     // A 32-bit word given signed or unsigned: -2147483648 to 4294967295, kept as its bits.
     std::optional<SInt32> Word(const Value& v, const std::string& what) {
-        auto number = WholeIn(v, std::numeric_limits<SInt32>::min(), std::numeric_limits<UInt32>::max());
+        auto number =
+            WholeIn(v, std::numeric_limits<SInt32>::min(), std::numeric_limits<UInt32>::max());
         if (!number) {
             Error(v, "\"" + what + "\" must be a whole number from -2147483648 to 4294967295");
             return std::nullopt;
@@ -299,23 +328,28 @@ class ModelReader {
         }
         return v.text;
     }
-    // A data value, {"data": "<hex>"}: its bytes. Absent, without an error, when v is no data value.
+    // A data value, {"data": "<hex>"}: its bytes. Absent, without an error, when v is no data
+    // value.
     std::optional<std::string> Data(const Value& v, const std::string& what) {
-        if (v.kind != Value::Kind::Object || v.members.size() != 1 || v.members[0].first != "data") return std::nullopt;
+        if (v.kind != Value::Kind::Object || v.members.size() != 1 || v.members[0].first != "data")
+            return std::nullopt;
         const Value& hex = v.members[0].second;
         auto bytes = hex.kind == Value::Kind::String ? BytesOfHex(hex.text) : std::nullopt;
-        if (!bytes) Error(hex, "\"" + what + "\": data must be an even number of hexadecimal digits");
+        if (!bytes)
+            Error(hex, "\"" + what + "\": data must be an even number of hexadecimal digits");
         return bytes;
     }
     std::optional<std::string> TextOrData(const Value& v, const std::string& what) {
         if (v.kind == Value::Kind::String) return v.text;
         auto bytes = Data(v, what);
-        if (!bytes && !failed()) Error(v, "\"" + what + "\" must be a string or {\"data\": \"<hex>\"}");
+        if (!bytes && !failed())
+            Error(v, "\"" + what + "\" must be a string or {\"data\": \"<hex>\"}");
         return bytes;
     }
     bool Expect(const Value& v, Value::Kind kind, const std::string& what) {
         if (v.kind == kind) return true;
-        Error(v, "\"" + what + "\" must be " + (kind == Value::Kind::Object ? "an object" : "an array"));
+        Error(v, "\"" + what + "\" must be " +
+                     (kind == Value::Kind::Object ? "an object" : "an array"));
         return false;
     }
 
@@ -324,7 +358,10 @@ class ModelReader {
         for (const auto& [key, answer] : v.members) {
             if (failed()) return;
             auto selector = Selector(key);
-            if (!selector) return Error(answer, "\"" + key + "\" is no Gestalt selector: four ASCII characters or 0x and eight hexadecimal digits");
+            if (!selector)
+                return Error(answer, "\"" + key +
+                                         "\" is no Gestalt selector: four ASCII characters or 0x "
+                                         "and eight hexadecimal digits");
             GestaltAnswer out;
             if (answer.kind == Value::Kind::Object) {
                 for (const auto& [field, part] : answer.members) {
@@ -378,7 +415,8 @@ class ModelReader {
         if (!Expect(v, Value::Kind::Object, "files")) return;
         for (const auto& [path, contents] : v.members) {
             std::string normal = NormalFilePath(path);
-            if (normal.empty()) return Error(contents, "\"" + path + "\" is no absolute path without \"..\"");
+            if (normal.empty())
+                return Error(contents, "\"" + path + "\" is no absolute path without \"..\"");
             auto bytes = TextOrData(contents, path);
             if (!bytes) return;
             if (!result.machine.files.emplace(normal, std::move(*bytes)).second)
@@ -391,10 +429,14 @@ class ModelReader {
         IORegistryModel& registry = result.machine.ioRegistry;
         for (const auto& [key, value] : v.members) {
             if (failed()) return;
-            if (key == "entries") Entries(value);
-            else if (key == "masterPortResult") registry.masterPortResult = Whole<kern_return_t>(value, key).value_or(0);
-            else if (key == "matchingServicesResult") registry.matchingServicesResult = Whole<kern_return_t>(value, key).value_or(0);
-            else Unknown(value, key);
+            if (key == "entries")
+                Entries(value);
+            else if (key == "masterPortResult")
+                registry.masterPortResult = Whole<kern_return_t>(value, key).value_or(0);
+            else if (key == "matchingServicesResult")
+                registry.matchingServicesResult = Whole<kern_return_t>(value, key).value_or(0);
+            else
+                Unknown(value, key);
         }
     }
     void Entries(const Value& v) {
@@ -436,7 +478,8 @@ class ModelReader {
             }
             if (failed()) return;
             if (!named || entry.name.empty()) return Error(item, "an entry needs a \"name\"");
-            if (!names.insert(entry.name).second) return Error(item, "the entry name \"" + entry.name + "\" is used twice");
+            if (!names.insert(entry.name).second)
+                return Error(item, "the entry name \"" + entry.name + "\" is used twice");
             result.machine.ioRegistry.entries.push_back(std::move(entry));
         }
     }
@@ -484,7 +527,8 @@ class ModelReader {
                         return node;
                     }
                     if (tag == "dictionary") {
-                        if (!Expect(inner, Value::Kind::Object, what + " dictionary")) return std::nullopt;
+                        if (!Expect(inner, Value::Kind::Object, what + " dictionary"))
+                            return std::nullopt;
                         return Dictionary(inner, what);
                     }
                 }
@@ -513,10 +557,14 @@ class ModelReader {
             if (!Expect(item, Value::Kind::Object, "a display")) return;
             Display display;
             for (const auto& [key, value] : item.members) {
-                if (key == "id") display.id = Whole<UInt32>(value, key).value_or(0);
-                else if (key == "openGLMask") display.openGLMask = Whole<UInt32>(value, key).value_or(0);
-                else if (key == "registryEntry") display.registryEntry = Text(value, key).value_or("");
-                else Unknown(value, key);
+                if (key == "id")
+                    display.id = Whole<UInt32>(value, key).value_or(0);
+                else if (key == "openGLMask")
+                    display.openGLMask = Whole<UInt32>(value, key).value_or(0);
+                else if (key == "registryEntry")
+                    display.registryEntry = Text(value, key).value_or("");
+                else
+                    Unknown(value, key);
             }
             if (failed()) return;
             result.machine.displays.push_back(std::move(display));
@@ -529,10 +577,14 @@ class ModelReader {
             if (!Expect(item, Value::Kind::Object, "a renderer")) return;
             Renderer renderer;
             for (const auto& [key, value] : item.members) {
-                if (key == "displayMask") renderer.displayMask = Whole<UInt32>(value, key).value_or(0);
-                else if (key == "contextCreatable") renderer.contextCreatable = Flag(value, key).value_or(true);
-                else if (key == "extensions") renderer.extensions = Text(value, key);
-                else Unknown(value, key);
+                if (key == "displayMask")
+                    renderer.displayMask = Whole<UInt32>(value, key).value_or(0);
+                else if (key == "contextCreatable")
+                    renderer.contextCreatable = Flag(value, key).value_or(true);
+                else if (key == "extensions")
+                    renderer.extensions = Text(value, key);
+                else
+                    Unknown(value, key);
             }
             if (failed()) return;
             result.machine.renderers.push_back(std::move(renderer));
@@ -550,7 +602,9 @@ class ModelReader {
                 if (!text) return;
                 auto roman = UTF8ToMacRoman(*text);
                 if (!roman || roman->size() > 255)
-                    return Error(value, "the system font's name must be at most 255 characters of Mac Roman");
+                    return Error(
+                        value,
+                        "the system font's name must be at most 255 characters of Mac Roman");
                 font.name = *roman;
             } else {
                 Unknown(value, key);
@@ -579,7 +633,9 @@ class ModelReader {
 using Json = nlohmann::ordered_json;
 
 Json DataValue(std::string_view bytes) { return Json{{"data", HexText(bytes)}}; }
-Json TextOrDataValue(const std::string& bytes) { return IsUTF8(bytes) ? Json(bytes) : DataValue(bytes); }
+Json TextOrDataValue(const std::string& bytes) {
+    return IsUTF8(bytes) ? Json(bytes) : DataValue(bytes);
+}
 
 std::string SelectorKey(OSType code) {
     std::string key;
@@ -611,7 +667,9 @@ Json PropertyJson(const plist::Node& node) {
             // JSON has no infinities or NaN; such a number is written as the largest finite one
             // of its sign, or 0.
             if (std::isnan(node.real)) return Json(0.0);
-            if (std::isinf(node.real)) return Json(node.real > 0 ? std::numeric_limits<double>::max() : std::numeric_limits<double>::lowest());
+            if (std::isinf(node.real))
+                return Json(node.real > 0 ? std::numeric_limits<double>::max()
+                                          : std::numeric_limits<double>::lowest());
             return Json(node.real);
         case plist::Node::Kind::Boolean:
             return Json(node.boolean);
@@ -671,15 +729,16 @@ std::string WriteMachineFile(const Machine& m, const ClassChains& ioKitClasses) 
         Json gestalt = Json::object();
         for (const auto& [selector, answer] : m.gestalt) {
             // The memory selectors' callers read them unsigned, so they are written so.
-            bool isUnsigned = selector == FourCharCode("ramm") || selector == FourCharCode("ram ") ||
-                              selector == FourCharCode("lram");
+            bool isUnsigned = selector == FourCharCode("ramm") ||
+                              selector == FourCharCode("ram ") || selector == FourCharCode("lram");
             Json response = isUnsigned ? Json(UInt32(answer.response)) : Json(answer.response);
             if (answer.result == noErr)
                 gestalt[SelectorKey(selector)] = response;
             else if (answer.response == 0)
                 gestalt[SelectorKey(selector)] = Json{{"result", answer.result}};
             else
-                gestalt[SelectorKey(selector)] = Json{{"response", response}, {"result", answer.result}};
+                gestalt[SelectorKey(selector)] =
+                    Json{{"response", response}, {"result", answer.result}};
         }
         out["gestalt"] = gestalt;
     }
@@ -694,8 +753,6 @@ std::string WriteMachineFile(const Machine& m, const ClassChains& ioKitClasses) 
     if (m.currentProcessorMHz) out["currentProcessorMHz"] = *m.currentProcessorMHz;
     if (m.maximumProcessorMHz) out["maximumProcessorMHz"] = *m.maximumProcessorMHz;
     if (m.minimumProcessorMHz) out["minimumProcessorMHz"] = *m.minimumProcessorMHz;
-    // Names the services keep as UTF-8; anything else could not be stated as text, so it is
-    // written as the replacement of its bad bytes rather than dropped.
     auto name = [&](const char* key, const std::optional<std::string>& value) {
         if (value) out[key] = *value;
     };
@@ -712,7 +769,8 @@ std::string WriteMachineFile(const Machine& m, const ClassChains& ioKitClasses) 
     if (!registry.entries.empty() || registry.masterPortResult != KERN_SUCCESS ||
         registry.matchingServicesResult != KERN_SUCCESS) {
         Json io = Json::object();
-        if (registry.masterPortResult != KERN_SUCCESS) io["masterPortResult"] = registry.masterPortResult;
+        if (registry.masterPortResult != KERN_SUCCESS)
+            io["masterPortResult"] = registry.masterPortResult;
         if (registry.matchingServicesResult != KERN_SUCCESS)
             io["matchingServicesResult"] = registry.matchingServicesResult;
         Json entries = Json::array();
@@ -734,7 +792,8 @@ std::string WriteMachineFile(const Machine& m, const ClassChains& ioKitClasses) 
     if (!m.displays.empty()) {
         Json displays = Json::array();
         for (const auto& d : m.displays)
-            displays.push_back(Json{{"id", d.id}, {"openGLMask", d.openGLMask}, {"registryEntry", d.registryEntry}});
+            displays.push_back(Json{
+                {"id", d.id}, {"openGLMask", d.openGLMask}, {"registryEntry", d.registryEntry}});
         out["displays"] = displays;
     }
     if (m.mainDisplay != 0) out["mainDisplay"] = m.mainDisplay;
@@ -748,7 +807,8 @@ std::string WriteMachineFile(const Machine& m, const ClassChains& ioKitClasses) 
         out["renderers"] = renderers;
     }
     if (m.systemFont)
-        out["systemFont"] = Json{{"family", m.systemFont->family}, {"name", MacRomanToUTF8(m.systemFont->name)}};
+        out["systemFont"] =
+            Json{{"family", m.systemFont->family}, {"name", MacRomanToUTF8(m.systemFont->name)}};
     if (!ioKitClasses.empty()) {
         Json classes = Json::object();
         for (const auto& [name, chain] : ioKitClasses) classes[name] = chain;

@@ -24,7 +24,8 @@ bool LooksLikeSwVers(std::string_view text) {
     std::string_view line, label, value;
     while (lines.Next(line)) {
         if (TrimBlanks(line).empty()) continue;
-        return SplitLabel(line, label, value) && (label == "ProductName" || label == "ProductVersion");
+        return SplitLabel(line, label, value) &&
+               (label == "ProductName" || label == "ProductVersion");
     }
     return false;
 }
@@ -43,7 +44,8 @@ Imported ReadSwVers(std::string_view text) {
         if (label != "ProductVersion") continue;
         auto version = ParseProductVersion(value);
         if (!version) {
-            out.warnings.push_back({lines.number(), "ProductVersion \"" + std::string(value.substr(0, 40)) +
+            out.warnings.push_back({lines.number(), "ProductVersion \"" +
+                                                        std::string(value.substr(0, 40)) +
                                                         "\" cannot be read, skipped"});
             continue;
         }

@@ -26,7 +26,9 @@ struct SysctlMapping {
     Apply apply;
 };
 
-std::optional<uint64_t> Unsigned(std::string_view value) { return WholeNumberOf<uint64_t>(TrimBlanks(value)); }
+std::optional<uint64_t> Unsigned(std::string_view value) {
+    return WholeNumberOf<uint64_t>(TrimBlanks(value));
+}
 
 template <const char* Name>
 bool SysctlInteger(Imported& out, std::string_view value, const Statements&) {
@@ -109,7 +111,8 @@ bool ProductVersion(Imported& out, std::string_view value, const Statements&) {
 bool KernelRelease(Imported& out, std::string_view value, const Statements& all) {
     if (all.count("kern.osproductversion")) return true;
     auto darwin = DarwinMajorOf(TrimBlanks(value));
-    return Version(out, darwin ? FromDarwinMajor(*darwin) : std::nullopt, VersionOrigin::KernelRelease);
+    return Version(out, darwin ? FromDarwinMajor(*darwin) : std::nullopt,
+                   VersionOrigin::KernelRelease);
 }
 // "Darwin Kernel Version 11.0.0: ..." as `uname -v` and kern.version print it.
 std::optional<long> DarwinLineMajor(std::string_view line) {
@@ -122,7 +125,8 @@ std::optional<long> DarwinLineMajor(std::string_view line) {
 bool KernelVersion(Imported& out, std::string_view value, const Statements& all) {
     if (all.count("kern.osproductversion") || all.count("kern.osrelease")) return true;
     auto darwin = DarwinLineMajor(value);
-    return Version(out, darwin ? FromDarwinMajor(*darwin) : std::nullopt, VersionOrigin::DarwinMajor);
+    return Version(out, darwin ? FromDarwinMajor(*darwin) : std::nullopt,
+                   VersionOrigin::DarwinMajor);
 }
 
 // hw.cpusubtype of a PowerPC (hw.cputype 18) as the Gestalt processor type code; the type of
@@ -165,8 +169,10 @@ constexpr SysctlMapping kMappings[] = {
     {"hw.cpufrequency", "CurrentProcessorSpeed", CurrentMHz},
     {"hw.cpufrequency_max", "MaximumProcessorSpeed", MaximumMHz},
     {"hw.cpufrequency_min", "MinimumProcessorSpeed", MinimumMHz},
-    {"hw.cpufrequency", "Gestalt \"mclk\" and \"pclk\"", Clock<FourCharCode("mclk"), FourCharCode("pclk")>},
-    {"hw.busfrequency", "Gestalt \"bclm\" and \"bclk\"", Clock<FourCharCode("bclm"), FourCharCode("bclk")>},
+    {"hw.cpufrequency", "Gestalt \"mclk\" and \"pclk\"",
+     Clock<FourCharCode("mclk"), FourCharCode("pclk")>},
+    {"hw.busfrequency", "Gestalt \"bclm\" and \"bclk\"",
+     Clock<FourCharCode("bclm"), FourCharCode("bclk")>},
     // hw.memsize is the installed memory as a 64-bit count. hw.physmem is a legacy 32-bit
     // figure that stops short of it on machines with 2 GB or more, so it stands in only where
     // hw.memsize is missing. Inferred: "lram" is the installed memory, as on the live source.
@@ -174,7 +180,8 @@ constexpr SysctlMapping kMappings[] = {
     {"hw.physmem", "Gestalt \"ramm\", \"ram \" and \"lram\" without hw.memsize", PhysMem},
     {"kern.hostname", "gethostname", HostName},
     {"kern.osproductversion", "Gestalt \"sys1\"..\"sys3\", \"sysv\"", ProductVersion},
-    {"kern.osrelease", "the same, from the Darwin version, without kern.osproductversion", KernelRelease},
+    {"kern.osrelease", "the same, from the Darwin version, without kern.osproductversion",
+     KernelRelease},
     {"kern.version", "the same, from the Darwin version, without either", KernelVersion},
     {"hw.cpusubtype", "Gestalt \"cput\" for a PowerPC", ProcessorType},
 };
@@ -184,13 +191,14 @@ bool SplitSysctlLine(std::string_view line, std::string_view& name, std::string_
     size_t end = 0;
     while (end < line.size()) {
         char c = line[end];
-        bool part = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-                    c == '-' || c == '%' || c == '.';
+        bool part = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                    c == '_' || c == '-' || c == '%' || c == '.';
         if (!part) break;
         ++end;
     }
     name = line.substr(0, end);
-    if (name.empty() || name.front() == '.' || name.back() == '.' || name.find('.') == std::string_view::npos)
+    if (name.empty() || name.front() == '.' || name.back() == '.' ||
+        name.find('.') == std::string_view::npos)
         return false;
     std::string_view rest = line.substr(end);
     if (rest == ":" || rest.substr(0, 2) == ": ") {
@@ -240,12 +248,15 @@ Imported ReadSysctl(std::string_view text) {
     for (const auto& row : kMappings) {
         auto stated = all.find(row.name);
         if (stated == all.end()) continue;
-        if (row.apply(out, stated->second.value, all) || !warned.insert(stated->second.line).second) continue;
+        if (row.apply(out, stated->second.value, all) || !warned.insert(stated->second.line).second)
+            continue;
         std::string shown(TrimBlanks(stated->second.value).substr(0, 40));
-        out.warnings.push_back({stated->second.line, std::string(row.name) + ": \"" + shown + "\" cannot be read, skipped"});
+        out.warnings.push_back({stated->second.line, std::string(row.name) + ": \"" + shown +
+                                                         "\" cannot be read, skipped"});
     }
-    std::stable_sort(out.warnings.begin(), out.warnings.end(),
-                     [](const SourceWarning& a, const SourceWarning& b) { return a.line < b.line; });
+    std::stable_sort(
+        out.warnings.begin(), out.warnings.end(),
+        [](const SourceWarning& a, const SourceWarning& b) { return a.line < b.line; });
     return out;
 }
 

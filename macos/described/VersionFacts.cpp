@@ -35,8 +35,10 @@ std::optional<VersionNumbers> ParseProductVersion(std::string_view text) {
 std::optional<VersionNumbers> FromDarwinMajor(long darwinMajor) {
     // Darwin 5 to 19 are Mac OS X 10.1 to 10.15, one release each; from Darwin 20 the major
     // number of macOS counts on from 11. Darwin 1 covered both 10.0 and 10.1, so it names none.
-    if (darwinMajor >= 5 && darwinMajor <= 19) return VersionNumbers{10, SInt32(darwinMajor - 4), 0};
-    if (darwinMajor >= 20 && darwinMajor < 1000) return VersionNumbers{SInt32(darwinMajor - 9), 0, 0};
+    if (darwinMajor >= 5 && darwinMajor <= 19)
+        return VersionNumbers{10, SInt32(darwinMajor - 4), 0};
+    if (darwinMajor >= 20 && darwinMajor < 1000)
+        return VersionNumbers{SInt32(darwinMajor - 9), 0, 0};
     return std::nullopt;
 }
 

@@ -53,7 +53,8 @@ Imported ReadVmStat(std::string_view text) {
         if (trimmed.empty()) continue;
         if (trimmed.substr(0, kTitle.size()) == kTitle) {
             out.machine.pageSize = TitlePageSize(trimmed);
-            if (!out.machine.pageSize) out.warnings.push_back({lines.number(), "no page size in the title, skipped"});
+            if (!out.machine.pageSize)
+                out.warnings.push_back({lines.number(), "no page size in the title, skipped"});
             continue;
         }
         size_t colon = trimmed.find(':');
@@ -63,7 +64,8 @@ Imported ReadVmStat(std::string_view text) {
         }
         if (trimmed.substr(0, colon) != "Pages free") continue;
         out.machine.freePages = Count(trimmed.substr(colon + 1));
-        if (!out.machine.freePages) out.warnings.push_back({lines.number(), "Pages free cannot be read, skipped"});
+        if (!out.machine.freePages)
+            out.warnings.push_back({lines.number(), "Pages free cannot be read, skipped"});
     }
     return out;
 }
