@@ -171,7 +171,6 @@ TEST(ImportTest, AFileThatCannotBeLoadedLoadsNothing) {
         {"a machine file that is cut short", "{\"pageSize\": 4", "bad.txt:1: "},
         {"a known format with nothing to read", "hw.optional.sse: 1\nmachdep.cpu.family: 6\n",
          "bad.txt: nothing in it can be read as a fact of the machine"},
-        {"an empty machine file", "{}", "bad.txt: nothing in it can be read as a fact of the machine"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -185,6 +184,11 @@ TEST(ImportTest, AFileThatCannotBeLoadedLoadsNothing) {
         EXPECT_TRUE(loaded.machine.sysctlIntegers.empty());
         EXPECT_TRUE(loaded.warnings.empty());
     }
+    // A machine file that states nothing is a machine on which every query fails.
+    std::string empty = files.Write("empty.json", "{}");
+    LoadedMachine nothing = LoadMachineFiles({empty});
+    EXPECT_FALSE(nothing.error);
+    EXPECT_TRUE(nothing.warnings.empty());
     LoadedMachine missing = LoadMachineFiles({files.Path("nowhere.txt")});
     ASSERT_TRUE(missing.error);
     EXPECT_EQ(*missing.error, files.Path("nowhere.txt") + ": cannot be read: No such file or directory");

@@ -76,7 +76,8 @@ Format FormatOf(std::string_view text) {
 
 Imported ReadDescription(std::string_view text, const ClassChains& extraClasses) {
     Imported out;
-    switch (FormatOf(text)) {
+    Format format = FormatOf(text);
+    switch (format) {
         case Format::MachineFile:
             out = ReadMachineFile(text);
             if (!out.error) {
@@ -103,7 +104,9 @@ Imported ReadDescription(std::string_view text, const ClassChains& extraClasses)
                 0, "not a machine file, nor ioreg, sysctl, sw_vers or vm_stat output"};
             return out;
     }
-    if (!out.error && !StatesAnyFact(out)) {
+    // A machine file that states nothing describes a machine on which every query fails, and
+    // says so on purpose; a capture of which nothing could be read says nothing at all.
+    if (!out.error && format != Format::MachineFile && !StatesAnyFact(out)) {
         size_t line = out.warnings.empty() ? 0 : out.warnings.front().line;
         out.error = SourceWarning{line, "nothing in it can be read as a fact of the machine"};
     }

@@ -33,7 +33,7 @@ enum class Format { Unknown, MachineFile, Ioreg, Sysctl, SwVers, VmStat };
 // The format the text is in, judged by its content alone.
 Format FormatOf(std::string_view text);
 // The text read as its format, ioreg text with the class chains added to the known ones; error
-// set for a text of no known format or one that states no fact.
+// set for a text of no known format, or a capture that states no fact.
 Imported ReadDescription(std::string_view text, const ClassChains& extraClasses = {});
 // Adds what a later file states to what earlier files stated.
 void Merge(Imported& into, Imported later);
