@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -204,6 +205,45 @@ TEST(ImportTest, WarningsNameFileAndLine) {
                                                          vmstat + ":2: Pages free cannot be read, skipped"}));
     EXPECT_EQ(loaded.machine.pageSize, 4096u);
     EXPECT_EQ(loaded.machine.sysctlIntegers.at("hw.ncpu"), 2);
+}
+
+// A machine file's class chains serve the ioreg files of the same load, wherever it stands.
+TEST(ImportTest, ClassChainsOfAMachineFileServeIoreg) {
+    Files files;
+    std::string ioreg = files.Write("ioreg.txt",
+                                    "+-o Root  <class IORegistryEntry, id 0x100000100, retain 12>\n"
+                                    "  {\n"
+                                    "  }\n"
+                                    "  \n"
+                                    "  +-o AcmeDisk  <class AcmeBlockDriver, id 0x100000200, registered, matched, "
+                                    "active, busy 0 (1 ms), retain 7>\n"
+                                    "    {\n"
+                                    "      \"IOClass\" = \"AcmeBlockDriver\"\n"
+                                    "    }\n");
+    std::string classes = files.Write("classes.json", R"({"ioKitClasses": {"AcmeBlockDriver": ["IOBlockStorageDriver"]}})");
+    auto classesOfDisk = [](const LoadedMachine& loaded) {
+        for (const auto& entry : loaded.machine.ioRegistry.entries)
+            if (entry.classes.front() == "AcmeBlockDriver") return entry.classes;
+        return std::vector<std::string>{};
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::string> paths;
+        bool isBlockStorage;
+    };
+    const Case cases[] = {
+        {"ioreg alone", {ioreg}, false},
+        {"the machine file first", {classes, ioreg}, true},
+        {"the machine file after", {ioreg, classes}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoadedMachine loaded = LoadMachineFiles(c.paths);
+        ASSERT_FALSE(loaded.error) << *loaded.error;
+        auto chain = classesOfDisk(loaded);
+        ASSERT_FALSE(chain.empty());
+        EXPECT_EQ(std::count(chain.begin(), chain.end(), "IOBlockStorageDriver"), c.isBlockStorage ? 1 : 0);
+    }
 }
 
 TEST(ImportTest, TheCapturesOfOneMacMerge) {

@@ -91,6 +91,14 @@ TEST(DescribedMachinesTest, RoundTripOfEachCapture) {
     }
 }
 
+// The Mac mini's two files say different things, so their order does not matter.
+TEST(DescribedMachinesTest, TheMacMinisFilesInEitherOrder) {
+    nlohmann::json forward = Answers(Machines({"macmini3-1_10.7_ioreg-lw0.txt", "macmini3-1_10.7_sysctl.txt"}));
+    nlohmann::json backward = Answers(Machines({"macmini3-1_10.7_sysctl.txt", "macmini3-1_10.7_ioreg-lw0.txt"}));
+    ASSERT_EQ(forward.size(), 59u);
+    EXPECT_EQ(backward, forward);
+}
+
 // The live machine: every method whose answer two live runs agree on answers the same from
 // what --describe printed (the free memory and the current clock may change between reads).
 TEST(DescribedMachinesTest, RoundTripOfTheLiveMachine) {
