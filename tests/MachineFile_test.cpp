@@ -222,6 +222,9 @@ TEST(MachineFileTest, ErrorsNameTheirLine) {
         const char* mentions;
     };
     const std::string deep = std::string(70, '[') + std::string(70, ']');
+    std::string many = "{\"x\": [";
+    for (int i = 0; i < 500000; ++i) many += "0,";
+    many += "0]}";
     const Case cases[] = {
         {"not an object", "[1]", 1, "one JSON object"},
         {"cut short", "{\n  \"pageSize\": 4096,\n  \"freePages\"", 3, "parse error"},
@@ -234,6 +237,7 @@ TEST(MachineFileTest, ErrorsNameTheirLine) {
         {"a key twice", "{\"pageSize\": 1,\n \"pageSize\": 2}", 2, "appears twice"},
         {"nesting without end", "{\"ioRegistry\": {\"entries\": [{\"name\": \"a\", \"properties\": {\"x\": " + deep + "}}]}}", 1,
          "nesting deeper than 64"},
+        {"more values than a machine needs", many, 1, "more than 500000 values"},
         {"an entry without a name", "{\"ioRegistry\": {\"entries\": [\n{\"classes\": []}]}}", 2, "needs a \"name\""},
         {"an entry name twice", "{\"ioRegistry\": {\"entries\": [{\"name\": \"a\"},\n{\"name\": \"a\"}]}}", 2, "used twice"},
         {"data of an odd length", "{\"ioRegistry\": {\"entries\": [{\"name\": \"a\", \"properties\": {\n\"m\": {\"data\": \"abc\"}}}]}}",

@@ -132,9 +132,14 @@ class TreeBuilder : public nlohmann::json_sax<nlohmann::json> {
         if (!error) error = SourceWarning{Line(), std::move(message)};
         return false;
     }
+    bool Count() {
+        if (++values_ <= kMachineFileValues) return true;
+        return Fail("more than " + std::to_string(kMachineFileValues) + " values");
+    }
     bool Open(Value::Kind kind) {
         if (stack_.size() >= kMachineFileDepth)
             return Fail("nesting deeper than " + std::to_string(kMachineFileDepth) + " levels");
+        if (!Count()) return false;
         Frame frame;
         frame.value.kind = kind;
         frame.value.line = Line();
@@ -149,6 +154,7 @@ class TreeBuilder : public nlohmann::json_sax<nlohmann::json> {
         return Place(std::move(done));
     }
     bool Add(Value v) {
+        if (!Count()) return false;
         v.line = Line();
         if (!stack_.empty() && stack_.back().value.kind == Value::Kind::Object)
             v.line = stack_.back().pendingLine;
@@ -169,6 +175,7 @@ class TreeBuilder : public nlohmann::json_sax<nlohmann::json> {
 
     const size_t* lineEnds_;
     std::vector<Frame> stack_;
+    size_t values_ = 0;
 };
 
 // ---- Reading the model out of the tree --------------------------------------------------------

@@ -17,6 +17,9 @@ namespace macos::described {
 // Nesting deeper than this is refused: no machine needs it, and a reader must not recurse
 // without end on a hostile file.
 constexpr size_t kMachineFileDepth = 64;
+// And more values than this (the Mac mini's registry takes some 30,000) are refused, so a small
+// file of empty arrays cannot make the reader hold a tree many times its size.
+constexpr size_t kMachineFileValues = 500000;
 
 // Whether the text is meant as a machine file: its first character past blanks is "{".
 bool LooksLikeMachineFile(std::string_view text);

@@ -186,6 +186,13 @@ constexpr SysctlMapping kMappings[] = {
     {"hw.cpusubtype", "Gestalt \"cput\" for a PowerPC", ProcessorType},
 };
 
+bool Mapped(std::string_view name) {
+    if (name == "hw.cputype") return true;  // read by the hw.cpusubtype row
+    for (const auto& row : kMappings)
+        if (row.name == name) return true;
+    return false;
+}
+
 // "name: value", "name:", or "name = value", where a name is two or more dotted parts.
 bool SplitSysctlLine(std::string_view line, std::string_view& name, std::string_view& value) {
     size_t end = 0;
@@ -235,7 +242,8 @@ Imported ReadSysctl(std::string_view text) {
     while (lines.Next(line)) {
         if (TrimBlanks(line).empty()) continue;
         if (SplitSysctlLine(line, name, value)) {
-            all[std::string(name)] = Stated{std::string(value), lines.number()};
+            // Only the names a row reads are kept, so a file of many names holds little.
+            if (Mapped(name)) all[std::string(name)] = Stated{std::string(value), lines.number()};
         } else if (DarwinLineMajor(line)) {
             darwinLine = Stated{std::string(line), lines.number()};
         } else {
