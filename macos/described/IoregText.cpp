@@ -430,9 +430,6 @@ private:
         }
         std::string name = line.printedName + (line.id ? " id " + *line.id
                                                          : " #" + std::to_string(dump_.entries.size() + 1));
-        // Only a text that repeats itself makes two names alike; a counter keeps them apart.
-        const std::string base = name;
-        for (size_t n = 2; !names_.insert(name).second; ++n) name = base + " #" + std::to_string(n);
 
         IORegistryEntryModel entry;
         entry.name = name;
@@ -666,7 +663,6 @@ private:
     std::optional<size_t> current_;  // the entry whose properties follow; none for a repeat
     KeySet currentKeys_;
     std::unordered_map<std::string, size_t> byId_, byName_;
-    std::unordered_set<std::string> names_;
     size_t budget_ = kMaxValues;
     size_t warningsLeftOut_ = 0;
 };
