@@ -17,7 +17,7 @@ namespace {
 using namespace macos::described;
 
 std::string Capture(const std::string& name) {
-    return std::string(SITQX_CAPTURES_DIR) + "/" + name;
+    return std::string(SITQX_TEST_CAPTURES) + "/" + name;
 }
 
 std::string Text(const std::string& name) {

@@ -17,7 +17,7 @@ namespace {
 using namespace macos::described;
 namespace fs = std::filesystem;
 
-std::string Capture(const std::string& name) { return std::string(SITQX_CAPTURES_DIR) + "/" + name; }
+std::string Capture(const std::string& name) { return std::string(SITQX_TEST_CAPTURES) + "/" + name; }
 
 // A folder of files made for one test, removed after it.
 class Files {

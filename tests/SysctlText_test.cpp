@@ -14,7 +14,7 @@ namespace {
 using namespace macos::described;
 
 std::string Capture(const std::string& name) {
-    std::ifstream in(std::string(SITQX_CAPTURES_DIR) + "/" + name, std::ios::binary);
+    std::ifstream in(std::string(SITQX_TEST_CAPTURES) + "/" + name, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
     return text.str();

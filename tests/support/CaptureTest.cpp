@@ -4,7 +4,7 @@
 
 namespace testing_support {
 
-std::string CapturePath(const std::string& name) { return std::string(SITQX_CAPTURES_DIR) + "/" + name; }
+std::string CapturePath(const std::string& name) { return std::string(SITQX_TEST_CAPTURES) + "/" + name; }
 
 host::Value Ascii(const std::string& text) { return host::StringValue{text, 0x0600}; }
 host::Value UTF8(const std::string& text) { return host::StringValue{text, 0x08000100}; }
