@@ -227,8 +227,10 @@ TEST(MachineFileTest, ErrorsNameTheirLine) {
     many += "0]}";
     const Case cases[] = {
         {"not an object", "[1]", 1, "one JSON object"},
-        {"cut short", "{\n  \"pageSize\": 4096,\n  \"freePages\"", 3, "parse error"},
-        {"stray text after the object", "{}\nx", 2, "parse error"},
+        {"cut short", "{\n  \"pageSize\": 4096,\n  \"freePages\"", 3, "syntax error"},
+        {"stray text after the object", "{}\nx", 2, "syntax error"},
+        {"a missing colon before a number at the end of its line", "{\n  \"pageSize\": 4096,\n  \"freePages\" 12\n}\n", 3,
+         "syntax error while parsing object separator"},
         {"a number as text", "{\n  \"pageSize\": \"4096\"\n}", 2, "\"pageSize\" must be a whole number"},
         {"out of its range", "{\n\n  \"currentProcessorMHz\": 40000}", 3, "from -32768 to 32767"},
         {"a negative count", "{\"freePages\": -1}", 1, "from 0 to 4294967295"},

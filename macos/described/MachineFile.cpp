@@ -58,7 +58,7 @@ struct CountingIterator {
 
 class TreeBuilder : public nlohmann::json_sax<nlohmann::json> {
   public:
-    explicit TreeBuilder(const size_t* lineEnds) : lineEnds_(lineEnds) {}
+    TreeBuilder(std::string_view text, const size_t* lineEnds) : text_(text), lineEnds_(lineEnds) {}
 
     bool null() override { return Add(Value{}); }
     bool boolean(bool b) override {
@@ -106,14 +106,20 @@ class TreeBuilder : public nlohmann::json_sax<nlohmann::json> {
         frame.pendingLine = Line();
         return true;
     }
-    bool parse_error(std::size_t, const std::string&,
+    bool parse_error(std::size_t position, const std::string&,
                      const nlohmann::detail::exception& ex) override {
-        // nlohmann's message starts "[json.exception.parse_error.101] parse error at line 3, ...";
-        // the part after the tag is what a person needs.
+        // nlohmann's message reads "[json.exception.parse_error.101] parse error at line 3,
+        // column 0: syntax error while parsing ..."; the line is given apart, from the bytes the
+        // parser had taken when it stopped (its look-ahead given back), so only the last part
+        // is kept.
         std::string message = ex.what();
-        size_t tag = message.find("] ");
-        if (tag != std::string::npos) message = message.substr(tag + 2);
-        return Fail(message);
+        size_t reason = message.find(": ");
+        if (reason != std::string::npos) message = message.substr(reason + 2);
+        size_t taken = position < text_.size() ? position : text_.size();
+        size_t line = 1;
+        for (size_t i = 0; i < taken; ++i) line += text_[i] == '\n';
+        if (!error) error = SourceWarning{line, std::move(message)};
+        return false;
     }
 
     std::optional<Value> root;
@@ -173,6 +179,7 @@ class TreeBuilder : public nlohmann::json_sax<nlohmann::json> {
         return true;
     }
 
+    std::string_view text_;
     const size_t* lineEnds_;
     std::vector<Frame> stack_;
     size_t values_ = 0;
@@ -717,7 +724,7 @@ Imported ReadMachineFile(std::string_view text) {
         return result;
     }
     size_t lineEnds = 0;
-    TreeBuilder builder(&lineEnds);
+    TreeBuilder builder(text, &lineEnds);
     CountingIterator first{text.data(), &lineEnds}, last{text.data() + text.size(), &lineEnds};
     bool parsed = nlohmann::json::sax_parse(first, last, &builder);
     if (!parsed || !builder.root) {
