@@ -254,6 +254,8 @@ TEST(MachineFileTest, ErrorsNameTheirLine) {
         {"bytes that are not UTF-8", "{\n\"userShortName\": \"\xFF\"}", 2, "not UTF-8"},
         {"a flag as a number", "{\"renderers\": [{\"contextCreatable\": 1}]}", 1, "true or false"},
         {"a list where an object goes", "{\"sysctl\": []}", 1, "must be an object"},
+        {"a number at the end of its line in a list", "{\"ioKitClasses\": {\"x\": [\n\"a\",\n2\n]}}", 3,
+         "\"x\" must be a string"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -41,9 +41,11 @@ struct CountingIterator {
     using reference = const char&;
     const char* at = nullptr;
     size_t* lineEnds = nullptr;
+    char* lastRead = nullptr;
     reference operator*() const { return *at; }
     CountingIterator& operator++() {
         if (*at == '\n') ++*lineEnds;
+        *lastRead = *at;
         ++at;
         return *this;
     }
@@ -58,7 +60,8 @@ struct CountingIterator {
 
 class TreeBuilder : public nlohmann::json_sax<nlohmann::json> {
   public:
-    TreeBuilder(std::string_view text, const size_t* lineEnds) : text_(text), lineEnds_(lineEnds) {}
+    TreeBuilder(std::string_view text, const size_t* lineEnds, const char* lastRead)
+        : text_(text), lineEnds_(lineEnds), lastRead_(lastRead) {}
 
     bool null() override { return Add(Value{}); }
     bool boolean(bool b) override {
@@ -71,19 +74,19 @@ class TreeBuilder : public nlohmann::json_sax<nlohmann::json> {
         Value v;
         v.kind = Value::Kind::Signed;
         v.signedNumber = n;
-        return Add(std::move(v));
+        return AddNumber(std::move(v));
     }
     bool number_unsigned(number_unsigned_t n) override {
         Value v;
         v.kind = Value::Kind::Unsigned;
         v.unsignedNumber = n;
-        return Add(std::move(v));
+        return AddNumber(std::move(v));
     }
     bool number_float(number_float_t n, const string_t&) override {
         Value v;
         v.kind = Value::Kind::Real;
         v.real = n;
-        return Add(std::move(v));
+        return AddNumber(std::move(v));
     }
     bool string(string_t& s) override {
         Value v;
@@ -159,6 +162,16 @@ class TreeBuilder : public nlohmann::json_sax<nlohmann::json> {
         stack_.pop_back();
         return Place(std::move(done));
     }
+    // The parser reads one character past a number to see where it ends; a line end read so
+    // belongs to the next line.
+    bool AddNumber(Value v) {
+        bool lookAheadEndsLine = *lastRead_ == '\n';
+        if (!Add(std::move(v))) return false;
+        if (lookAheadEndsLine && !stack_.empty() && stack_.back().value.kind == Value::Kind::Array)
+            --stack_.back().value.items.back().line;
+        if (lookAheadEndsLine && stack_.empty()) --root->line;
+        return true;
+    }
     bool Add(Value v) {
         if (!Count()) return false;
         v.line = Line();
@@ -181,6 +194,7 @@ class TreeBuilder : public nlohmann::json_sax<nlohmann::json> {
 
     std::string_view text_;
     const size_t* lineEnds_;
+    const char* lastRead_;
     std::vector<Frame> stack_;
     size_t values_ = 0;
 };
@@ -724,8 +738,10 @@ Imported ReadMachineFile(std::string_view text) {
         return result;
     }
     size_t lineEnds = 0;
-    TreeBuilder builder(text, &lineEnds);
-    CountingIterator first{text.data(), &lineEnds}, last{text.data() + text.size(), &lineEnds};
+    char lastRead = 0;
+    TreeBuilder builder(text, &lineEnds, &lastRead);
+    CountingIterator first{text.data(), &lineEnds, &lastRead};
+    CountingIterator last{text.data() + text.size(), &lineEnds, &lastRead};
     bool parsed = nlohmann::json::sax_parse(first, last, &builder);
     if (!parsed || !builder.root) {
         result.error = builder.error.value_or(SourceWarning{lineEnds + 1, "not a JSON document"});
