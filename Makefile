@@ -59,10 +59,10 @@ bench: build/bench/Makefile
 FUZZ_SECONDS ?= 60
 fuzz: build/fuzz/Makefile
 	cmake --build build/fuzz -j $(JOBS) --target PropertyListXML_fuzz Declaration_fuzz Encodings_fuzz MD5_fuzz
-	cmake --build build/fuzz -j $(JOBS) --target MachineFile_fuzz SysctlText_fuzz SwVersText_fuzz VmStatText_fuzz
+	cmake --build build/fuzz -j $(JOBS) --target MachineFile_fuzz SysctlText_fuzz SwVersText_fuzz VmStatText_fuzz Import_fuzz
 	cd build/fuzz && ctest --output-on-failure -R fuzz_smoke
 	for name in PropertyListXML:plist Declaration:declaration Encodings:encodings MD5:md5 \
-	    MachineFile:machinefile SysctlText:sysctl SwVersText:swvers VmStatText:vmstat; do \
+	    MachineFile:machinefile SysctlText:sysctl SwVersText:swvers VmStatText:vmstat Import:import; do \
 	  mkdir -p build/fuzz/corpus/$${name#*:} && \
 	  build/fuzz/fuzz/$${name%%:*}_fuzz -max_total_time=$(FUZZ_SECONDS) \
 	    build/fuzz/corpus/$${name#*:} fuzz/seeds/$${name#*:} || exit 1; \
