@@ -43,15 +43,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)LooksLikeIoreg(text);
     // A machine file's table from the first bytes, so its chains are followed too.
     ClassChains extra;
-    if (size >= 2) extra[std::string(1, char(data[0]))] = {std::string(1, char(data[1])), "IOService"};
-    if (size >= 3) extra[std::string(1, char(data[1]))] = {std::string(1, char(data[2])), std::string(1, char(data[0]))};
+    if (size >= 2)
+        extra[std::string(1, char(data[0]))] = {std::string(1, char(data[1])), "IOService"};
+    if (size >= 3)
+        extra[std::string(1, char(data[1]))] = {std::string(1, char(data[2])),
+                                                std::string(1, char(data[0]))};
     IoregDump dump = ReadIoreg(text, extra);
 
     size_t lines = 1;
     for (char c : text) lines += c == '\n';
     std::set<std::string> names;
     for (const auto& entry : dump.entries) {
-        Check(entry.parent.empty() || names.count(entry.parent), "a parent that is no earlier entry");
+        Check(entry.parent.empty() || names.count(entry.parent),
+              "a parent that is no earlier entry");
         Check(names.insert(entry.name).second, "two entries of one name");
         Check(entry.classes.size() <= 64, "a class chain longer than the limit");
         std::set<std::string> keys;
@@ -63,6 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(dump.displays.size() <= 32, "more displays than OpenGL masks");
     for (const auto& display : dump.displays)
         Check(names.count(display.registryEntry) == 1, "a display on no entry of the dump");
-    for (const auto& warning : dump.warnings) Check(warning.line <= lines, "a warning past the last line");
+    for (const auto& warning : dump.warnings)
+        Check(warning.line <= lines, "a warning past the last line");
     return 0;
 }
