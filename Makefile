@@ -50,18 +50,17 @@ test-ppc: build/ppc/Makefile
 	cd build/ppc && $(CTEST)
 
 bench: build/bench/Makefile
-	cmake --build build/bench -j $(JOBS) --target md5_bench
+	cmake --build build/bench -j $(JOBS) --target md5_bench importer_bench
 	build/bench/bench/md5_bench
-	cmake --build build/bench -j $(JOBS) --target importers_bench
-	build/bench/bench/importers_bench
+	build/bench/bench/importer_bench
 
 # Each fuzzer for FUZZ_SECONDS from its seeds (new findings go to build/fuzz/corpus).
 FUZZ_SECONDS ?= 60
 fuzz: build/fuzz/Makefile
-	cmake --build build/fuzz -j $(JOBS) --target PropertyListXML_fuzz Declaration_fuzz Encodings_fuzz MD5_fuzz
+	cmake --build build/fuzz -j $(JOBS) --target PropertyListXML_fuzz Declaration_fuzz Encodings_fuzz MD5_fuzz IoregText_fuzz
 	cmake --build build/fuzz -j $(JOBS) --target MachineFile_fuzz SysctlText_fuzz SwVersText_fuzz VmStatText_fuzz Import_fuzz
 	cd build/fuzz && ctest --output-on-failure -R fuzz_smoke
-	for name in PropertyListXML:plist Declaration:declaration Encodings:encodings MD5:md5 \
+	for name in PropertyListXML:plist Declaration:declaration Encodings:encodings MD5:md5 IoregText:ioreg \
 	    MachineFile:machinefile SysctlText:sysctl SwVersText:swvers VmStatText:vmstat Import:import; do \
 	  mkdir -p build/fuzz/corpus/$${name#*:} && \
 	  build/fuzz/fuzz/$${name%%:*}_fuzz -max_total_time=$(FUZZ_SECONDS) \

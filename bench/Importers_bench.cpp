@@ -3,6 +3,8 @@
 // sw_vers text, the machine file of the Mac mini, and the whole load with its file reads.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -24,6 +26,10 @@ std::string Text(const std::string& name) {
     std::ifstream in(Capture(name), std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
+    if (text.str().empty()) {
+        std::fprintf(stderr, "importer_bench: cannot read %s\n", name.c_str());
+        std::exit(1);
+    }
     return text.str();
 }
 
@@ -36,9 +42,17 @@ void Run(benchmark::State& state, const std::string& text, Read read) {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
 }
 
+// The largest capture, which must read in well under a tenth of a second.
 void Ioreg(benchmark::State& state) {
-    Run(state, Text("macmini3-1_10.7_ioreg-lw0.txt"),
-        [](const std::string& t) { return ReadIoreg(t); });
+    const std::string text = Text("macmini3-1_10.7_ioreg-lw0.txt");
+    size_t entries = 0;
+    for (auto _ : state) {
+        auto dump = ReadIoreg(text);
+        entries = dump.entries.size();
+        benchmark::DoNotOptimize(dump);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+    state.counters["entries"] = double(entries);
 }
 void SysctlMacMini(benchmark::State& state) {
     Run(state, Text("macmini3-1_10.7_sysctl.txt"),

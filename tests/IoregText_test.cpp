@@ -417,6 +417,8 @@ TEST(IoregValues, WhatCannotBeRead) {
         {"key that is no string", "{a=1}", std::nullopt, "key that is no string"},
         {"cut dictionary keeps the members read whole", "{\"a\"=1,\"b\"=2", "{\"a\": 1}", "kept what it holds"},
         {"cut array of dictionaries", "({\"u\"=\"x\",\"v\"=\"y", "[{\"u\": \"x\"}]", "kept what it holds"},
+        {"cut dictionary in a dictionary", "{\"a\"=1,\"d\"={\"x\"=2,\"y\"=3", "{\"a\": 1, \"d\": {\"x\": 2}}",
+         "kept what it holds"},
         {"cut inside a key", "{\"a\"=Yes,\"kCGSSessi", "{\"a\": true}", "kept what it holds"},
         {"cut data", "<00112", std::nullopt, "cut short"},
         {"cut word", "Ye", std::nullopt, "cut short"},

@@ -21,8 +21,8 @@ const ClassChains& KnownClassChains();
 // The class chain of an entry: its own class, then its superclasses from `extra` (a machine
 // file's table, which wins) or the known table; for a class in neither, from the rules over the
 // properties the entry carries; else the class alone.
-std::vector<std::string> ClassChain(const std::string& ownClass,
-                                    const std::vector<std::pair<std::string, plist::Node>>& properties,
-                                    const ClassChains& extra);
+std::vector<std::string> ClassChain(
+    const std::string& ownClass, const std::vector<std::pair<std::string, plist::Node>>& properties,
+    const ClassChains& extra);
 
 }  // namespace macos::described

@@ -13,7 +13,8 @@
 // - Without -w0 a line is cut at the terminal's width (a "$" where it was cut), and a mailed
 //   capture may end inside a line.
 // - An entry with several providers is printed below each of them, with the same id each time:
-//   it is one entry, whose parent is the first provider printed.
+//   it is one entry, whose parent is the first provider printed. Without ids nothing tells the
+//   printings apart, so there each is an entry of its own.
 #include "macos/described/IoregText.h"
 
 #include <algorithm>
@@ -32,10 +33,10 @@ using Properties = std::vector<std::pair<std::string, Node>>;
 // Limits on what one text may make this reader hold. Dumps of real Macs are a few MB with tens of
 // thousands of values and a nesting of less than ten; past a limit the text (size) or the value
 // (depth, count) is not read, with a warning.
-constexpr size_t kMaxText = size_t(64) << 20;  // 64 MiB
-constexpr int kMaxDepth = 64;                  // containers within one value
-constexpr size_t kMaxValues = size_t(1) << 20; // values of all properties together
-constexpr size_t kMaxWarnings = 1000;          // then one warning that says more were left out
+constexpr size_t kMaxText = size_t(64) << 20;   // 64 MiB
+constexpr int kMaxDepth = 64;                   // containers within one value
+constexpr size_t kMaxValues = size_t(1) << 20;  // values of all properties together
+constexpr size_t kMaxWarnings = 1000;           // then one warning that says more were left out
 // The plugin looks at the first 32 displays; an OpenGL mask has a bit for each of them.
 constexpr size_t kMaxDisplays = 32;
 
@@ -53,17 +54,17 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // The keys of one dictionary or entry so far, so that a key printed twice keeps its first value.
 class KeySet {
-public:
+  public:
     bool Insert(const std::string& key) { return keys_.insert(key).second; }
     void Clear() { keys_.clear(); }
 
-private:
+  private:
     std::unordered_set<std::string> keys_;
 };
 
 // One value of a property line, read from a position to the end of the line.
 class ValueReader {
-public:
+  public:
     enum class Outcome {
         Whole,    // read to its end
         Partial,  // a container cut at the end of the line, holding the members read whole
@@ -93,7 +94,7 @@ public:
     // Members printed as nothing (strings Mac Roman cannot hold) or printed twice were left out.
     bool LeftOut() const { return leftOut_; }
 
-private:
+  private:
     Outcome Fail(std::string problem) {
         problem_ = std::move(problem);
         return Outcome::Bad;
@@ -127,7 +128,8 @@ private:
                 size_t start = pos_ + 1;
                 size_t end = std::string_view::npos;
                 for (size_t i = start; i < text_.size(); ++i)
-                    if (text_[i] == '"' && (At(i + 1) == '>' || (At(i + 1) == ',' && At(i + 2) == '"'))) {
+                    if (text_[i] == '"' &&
+                        (At(i + 1) == '>' || (At(i + 1) == ',' && At(i + 2) == '"'))) {
                         end = i;
                         break;
                     }
@@ -147,7 +149,8 @@ private:
             size_t start = pos_;
             while (!AtEnd() && IsHexDigit(text_[pos_])) ++pos_;
             if (AtEnd()) return Outcome::Cut;
-            if (text_[pos_] != '>') return Fail("data with a character that is no hexadecimal digit");
+            if (text_[pos_] != '>')
+                return Fail("data with a character that is no hexadecimal digit");
             size_t count = pos_ - start;
             if (count % 2) return Fail("data with an odd number of hexadecimal digits");
             bytes.reserve(count / 2);
@@ -249,7 +252,8 @@ private:
                 }
             }
             After after = Delimiter('}');
-            if (after == After::Bad) return Fail("a dictionary member followed by a stray character");
+            if (after == After::Bad)
+                return Fail("a dictionary member followed by a stray character");
             if (after == After::Cut) return Outcome::Partial;
             if (!shown || !keys.Insert(key))
                 leftOut_ = true;
@@ -300,7 +304,7 @@ private:
 
 // The text line by line, without line ends (LF or CRLF), numbered from 1.
 class Lines {
-public:
+  public:
     explicit Lines(std::string_view text) : text_(text) {}
 
     bool Next(std::string_view& line) {
@@ -325,7 +329,7 @@ public:
     // The last line read has no line end: the text may have been cut inside it.
     bool Unterminated() const { return unterminated_; }
 
-private:
+  private:
     std::string_view text_;
     size_t pos_ = 0, number_ = 0;
     bool unterminated_ = false;
@@ -379,7 +383,7 @@ EntryLine ReadEntryLine(std::string_view rest) {
 }
 
 class Reader {
-public:
+  public:
     Reader(std::string_view text, const ClassChains& extra) : lines_(text), extra_(extra) {}
 
     IoregDump Read() {
@@ -396,7 +400,7 @@ public:
         return std::move(dump_);
     }
 
-private:
+  private:
     void Warn(size_t line, std::string message) {
         if (dump_.warnings.size() < kMaxWarnings)
             dump_.warnings.push_back({line, std::move(message)});
@@ -415,7 +419,10 @@ private:
 
     void ReadEntry(size_t column, std::string_view rest) {
         EntryLine line = ReadEntryLine(rest);
-        if (!line.complete) Warn(lines_.Number(), "an entry line cut short; its class is not known");
+        if (!line.complete)
+            Warn(lines_.Number(), line.className.empty()
+                                      ? "an entry line cut short; its class is not known"
+                                      : "an entry line cut short");
         while (!stack_.empty() && stack_.back().column >= column) stack_.pop_back();
         std::string parent = stack_.empty() ? "" : dump_.entries[stack_.back().entry].name;
 
@@ -428,8 +435,9 @@ private:
                 return;
             }
         }
-        std::string name = line.printedName + (line.id ? " id " + *line.id
-                                                         : " #" + std::to_string(dump_.entries.size() + 1));
+        std::string name =
+            line.printedName +
+            (line.id ? " id " + *line.id : " #" + std::to_string(dump_.entries.size() + 1));
 
         IORegistryEntryModel entry;
         entry.name = name;
@@ -447,7 +455,8 @@ private:
     void ReadProperty(std::string_view prefix, std::string_view rest) {
         size_t number = lines_.Number();
         size_t keyEnd = std::string_view::npos;
-        for (size_t i = rest.find("\" =", 1); i != std::string_view::npos; i = rest.find("\" =", i + 1))
+        for (size_t i = rest.find("\" =", 1); i != std::string_view::npos;
+             i = rest.find("\" =", i + 1))
             if (i + 3 == rest.size() || rest[i + 3] == ' ') {
                 keyEnd = i;
                 break;
@@ -472,7 +481,8 @@ private:
             return;
         }
         if (text.empty()) {
-            Warn(number, "\"" + key + "\" has no value shown (a string ioreg could not print); left out");
+            Warn(number,
+                 "\"" + key + "\" has no value shown (a string ioreg could not print); left out");
             return;
         }
 
@@ -504,8 +514,9 @@ private:
             if (outcome == Outcome::Partial)
                 Warn(number, "\"" + key + "\" is cut short; kept what it holds");
             else if (reader.LeftOut())
-                Warn(number, "\"" + key + "\" has members that were not shown or were printed twice; "
-                             "left them out");
+                Warn(number, "\"" + key +
+                                 "\" has members that were not shown or were printed twice; "
+                                 "left them out");
         }
         if (!currentKeys_.Insert(key)) {
             Warn(number, "\"" + key + "\" is printed twice; kept the first");
@@ -624,7 +635,8 @@ private:
         if (at == std::string_view::npos) return std::nullopt;
         int major = 0;
         size_t i = at + kLead.size(), start = i;
-        while (i < text.size() && IsDigit(text[i]) && i - start < 4) major = major * 10 + (text[i++] - '0');
+        while (i < text.size() && IsDigit(text[i]) && i - start < 4)
+            major = major * 10 + (text[i++] - '0');
         if (i == start || (i < text.size() && IsDigit(text[i])) || major == 0) return std::nullopt;
         return major;
     }
@@ -645,7 +657,8 @@ private:
         }
         if (!chosen) chosen = unsaid;
         if (!chosen) return;
-        if (const Node* name = Find(chosen->entries, "kCGSSessionUserNameKey"); name && name->kind == Kind::String)
+        if (const Node* name = Find(chosen->entries, "kCGSSessionUserNameKey");
+            name && name->kind == Kind::String)
             dump_.consoleShortName = name->text;
         if (const Node* name = Find(chosen->entries, "kCGSessionLongUserNameKey");
             name && name->kind == Kind::String)
@@ -682,7 +695,8 @@ bool LooksLikeIoreg(std::string_view text) {
         std::string_view rest = line.substr(PrefixLength(line));
         if (rest.empty()) continue;
         ++seen;
-        if (StartsWith(rest, "+-o ") && rest.find("  <class ") != std::string_view::npos) return true;
+        if (StartsWith(rest, "+-o ") && rest.find("  <class ") != std::string_view::npos)
+            return true;
     }
     return false;
 }
