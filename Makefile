@@ -78,8 +78,9 @@ test-tsan: build/tsan/Makefile
 # Configured again each time, so a tree configured before a benchmark was added still finds it.
 bench: build/bench/Makefile
 	cmake build/bench >/dev/null
-	cmake --build build/bench -j $(JOBS) --target comparisons
+	cmake --build build/bench -j $(JOBS) --target comparisons importer_bench
 	build/bench/bench/comparisons
+	build/bench/bench/importer_bench
 
 # Each fuzzer for FUZZ_SECONDS from its seeds, FUZZ_PARALLEL at a time (FUZZERS: only these).
 # What they find stays in build/fuzz (corpus/, findings/, logs/); fuzz/seeds is only read.

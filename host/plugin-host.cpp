@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/CommandLine.h"
+#include "host/DescribedMachine.h"
 #include "host/Encodings.h"
 #include "host/JsonOutput.h"
 #include "host/Options.h"
@@ -68,6 +69,8 @@ int main(int argc, char** argv) {
     bool json = false, trace = false;
     std::optional<std::string> sysroot;
     std::optional<host::WatchTimes> watch;
+    std::vector<std::string> machineFiles;
+    bool describe = false;
     host::CommandLine commandLine;
     std::string error;
     if (!host::ParseCommandLine(argc, argv, commandLine, error)) return Misuse(error);
@@ -80,6 +83,10 @@ int main(int argc, char** argv) {
             return 0;
         } else if (arg == "--json") {
             json = true;
+        } else if (arg == "--machine") {
+            machineFiles.push_back(value);
+        } else if (arg == "--describe") {
+            describe = true;
         } else if (arg == "--trace") {
             trace = true;
         } else if (arg == "--sysroot") {
@@ -117,6 +124,7 @@ int main(int argc, char** argv) {
     if (watch && !watch->interval) return Misuse("--count needs --every");
     if (watch && calls.empty()) return Misuse("--every needs at least one CALL");
     if (sysroot) macos::InstallLiveMachine(*sysroot);
+    if (auto status = host::UseDescribedMachine(machineFiles, describe)) return *status;
     host::Reset(settings);
     if (trace) {
         host::SetLogSink(&TraceHost);

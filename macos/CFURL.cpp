@@ -1,6 +1,7 @@
-// File URLs and reading a resource: below the machine's file-system root, so a test can give the
-// machine files without touching this machine's own, and only as the file access of this layer
-// allows (regular files, bounded, never blocking, nothing outside the root).
+// File URLs and reading a resource: from the files the machine states, else below the machine's
+// file-system root, so a test can give the machine files without touching this machine's own, and
+// only as the file access of this layer allows (regular files, bounded, never blocking, nothing
+// outside the root).
 #include "macos/CFObjects.h"
 #include "macos/CallLog.h"
 #include "macos/FileAccess.h"
@@ -39,6 +40,23 @@ bool AcceptedPath(const std::string& root, const std::string& path) {
 
 // The largest resource read: far above any property list the system keeps.
 constexpr size_t kResourceLimit = 4 << 20;
+
+// The path as the machine's stated files are keyed: its components joined by single "/", with
+// "." left out; empty (matching no file) when it is not absolute, holds a NUL or climbs with "..".
+std::string StatedFilePath(const std::string& path) {
+    if (path.empty() || path[0] != '/' || path.find('\0') != std::string::npos) return {};
+    std::string normal;
+    size_t start = 1;
+    while (start <= path.size()) {
+        size_t end = path.find('/', start);
+        if (end == std::string::npos) end = path.size();
+        std::string component = path.substr(start, end - start);
+        if (component == "..") return {};
+        if (!component.empty() && component != ".") normal += "/" + component;
+        start = end + 1;
+    }
+    return normal;
+}
 
 // The file's bytes, or the error code of the failed read.
 SInt32 ReadBelowRoot(const std::string& root, const std::string& path, std::string& bytes) {
@@ -101,7 +119,11 @@ Boolean CFURLCreateDataAndPropertiesFromResource(CFAllocatorRef, CFURLRef url,
     bool failing = FailsOnRequest("CFURLCreateDataAndPropertiesFromResource");
     if (object && !object->isDirectory && !failing) {
         auto machine = CurrentMachine(Facts::Files);
-        if (machine->fileSystemRoot)
+        auto stated = machine->files.find(StatedFilePath(object->path));
+        if (stated != machine->files.end()) {
+            bytes = stated->second;
+            result = 0;
+        } else if (machine->fileSystemRoot)
             result = ReadBelowRoot(*machine->fileSystemRoot, object->path, bytes);
     }
     if (result == 0 && resourceData)

@@ -84,6 +84,9 @@ struct Machine {
     // The directory of this machine (an absolute path) that stands for the file-system root: a
     // path such as "/var/db/x.xml" is read below it. Absent: no file can be read.
     std::optional<std::string> fileSystemRoot;
+    // Files whose contents the machine states outright, by absolute path ("/var/db/x.xml", no
+    // "." or ".." component, no repeated "/"); such a file is read from here, before the root.
+    std::map<std::string, std::string> files;
 
     // The I/O Kit registry.
     IORegistryModel ioRegistry;

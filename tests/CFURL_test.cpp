@@ -129,6 +129,40 @@ TEST_F(CFURLTest, DirectoryURLsAndMachinesWithoutARootReadNothing) {
         << "an empty root is not this process's working directory";
 }
 
+// A described machine states its files outright; they are read before the root, by the same
+// rules for the path, and a file it does not state is read below the root as before.
+TEST_F(CFURLTest, FilesTheMachineStates) {
+    Machine machine;
+    machine.fileSystemRoot = root_.string();
+    machine.files["/var/db/prefs.xml"] = std::string("<stated/>\0", 10);
+    machine.files["/etc/hosts"] = "";
+    InstallMachine(machine);
+    Machine statedOnly;
+    statedOnly.files["/var/db/prefs.xml"] = "<stated/>";
+    struct Case {
+        const char* name;
+        const Machine& machine;
+        std::string path;
+        Read expected;
+    };
+    const Case cases[] = {
+        {"a stated file wins over the root's", machine, "/var/db/prefs.xml", {true, std::string("<stated/>\0", 10), 0}},
+        {"by its plain path", machine, "//var/./db//prefs.xml", {true, std::string("<stated/>\0", 10), 0}},
+        {"an empty stated file", machine, "/etc/hosts", {true, "", 0}},
+        {"others below the root", machine, "/empty", {true, "", 0}},
+        {"climbing names no stated file", machine, "/var/../var/db/prefs.xml", {false, "", kCFURLUnknownError}},
+        {"a stated file without a root", statedOnly, "/var/db/prefs.xml", {true, "<stated/>", 0}},
+        {"nothing else without a root", statedOnly, "/empty", {false, "", kCFURLUnknownError}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        InstallMachine(c.machine);
+        EXPECT_EQ(ReadPath(c.path), c.expected);
+        EXPECT_EQ(ReadPath(c.path, true), (Read{false, "", kCFURLUnknownError})) << "a directory URL reads nothing";
+        TakeCalls();
+    }
+}
+
 TEST_F(CFURLTest, URLs) {
     CFURLRef url = CFURLCreateWithFileSystemPath(kCFAllocatorDefault, CFSTR("/var/db/prefs.xml"),
                                                  kCFURLPOSIXPathStyle, false);

@@ -1,0 +1,102 @@
+// How long each reader of a described machine takes over the captures in tests/captures/: the
+// ioreg dump of the Mac mini (the largest, about 0.7 MB), the sysctl outputs, vm_stat, a
+// sw_vers text, the machine file of the Mac mini, and the whole load with its file reads.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "macos/described/Import.h"
+#include "macos/described/IoregText.h"
+#include "macos/described/MachineFile.h"
+#include "macos/described/SwVersText.h"
+#include "macos/described/SysctlText.h"
+#include "macos/described/VmStatText.h"
+
+namespace {
+using namespace macos::described;
+
+std::string Capture(const std::string& name) {
+    return std::string(SITQX_TEST_CAPTURES) + "/" + name;
+}
+
+std::string Text(const std::string& name) {
+    std::ifstream in(Capture(name), std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    if (text.str().empty()) {
+        std::fprintf(stderr, "importer_bench: cannot read %s\n", name.c_str());
+        std::exit(1);
+    }
+    return text.str();
+}
+
+template <typename Read>
+void Run(benchmark::State& state, const std::string& text, Read read) {
+    for (auto _ : state) {
+        auto result = read(text);
+        benchmark::DoNotOptimize(result);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+}
+
+// The largest capture, which must read in well under a tenth of a second.
+void Ioreg(benchmark::State& state) {
+    const std::string text = Text("macmini3-1_10.7_ioreg-lw0.txt");
+    size_t entries = 0;
+    for (auto _ : state) {
+        auto dump = ReadIoreg(text);
+        entries = dump.entries.size();
+        benchmark::DoNotOptimize(dump);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+    state.counters["entries"] = double(entries);
+}
+void SysctlMacMini(benchmark::State& state) {
+    Run(state, Text("macmini3-1_10.7_sysctl.txt"),
+        [](const std::string& t) { return ReadSysctl(t); });
+}
+void SysctlAppleSilicon(benchmark::State& state) {
+    Run(state, Text("macbookpro18-1_14.4.1_sysctl-a.txt"),
+        [](const std::string& t) { return ReadSysctl(t); });
+}
+void VmStat(benchmark::State& state) {
+    Run(state, Text("intel-mac_vm_stat.txt"), [](const std::string& t) { return ReadVmStat(t); });
+}
+void SwVers(benchmark::State& state) {
+    Run(state, "ProductName:\tMac OS X\nProductVersion:\t10.6.6\nBuildVersion:\t10J3210\n",
+        [](const std::string& t) { return ReadSwVers(t); });
+}
+// The Mac mini's two captures as one machine file, read and written.
+std::string MacMiniMachineFile() {
+    auto loaded = LoadMachineFiles(
+        {Capture("macmini3-1_10.7_ioreg-lw0.txt"), Capture("macmini3-1_10.7_sysctl.txt")});
+    return WriteMachineFile(loaded.machine, loaded.ioKitClasses);
+}
+void MachineFileRead(benchmark::State& state) {
+    Run(state, MacMiniMachineFile(), [](const std::string& t) { return ReadMachineFile(t); });
+}
+void MachineFileWrite(benchmark::State& state) {
+    Imported read = ReadMachineFile(MacMiniMachineFile());
+    for (auto _ : state) benchmark::DoNotOptimize(WriteMachineFile(read.machine));
+}
+void LoadMacMini(benchmark::State& state) {
+    for (auto _ : state)
+        benchmark::DoNotOptimize(LoadMachineFiles(
+            {Capture("macmini3-1_10.7_ioreg-lw0.txt"), Capture("macmini3-1_10.7_sysctl.txt")}));
+}
+
+BENCHMARK(Ioreg)->Unit(benchmark::kMillisecond);
+BENCHMARK(SysctlMacMini)->Unit(benchmark::kMicrosecond);
+BENCHMARK(SysctlAppleSilicon)->Unit(benchmark::kMicrosecond);
+BENCHMARK(VmStat)->Unit(benchmark::kMicrosecond);
+BENCHMARK(SwVers)->Unit(benchmark::kMicrosecond);
+BENCHMARK(MachineFileRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(MachineFileWrite)->Unit(benchmark::kMillisecond);
+BENCHMARK(LoadMacMini)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,64 @@
+#include "host/DescribedMachine.h"
+
+#include <cstdio>
+
+#include "macos/Machine.h"
+#include "macos/described/Import.h"
+#include "macos/described/MachineFile.h"
+
+namespace host {
+namespace {
+
+// The files the module reads, by path; a machine that reads them below a root states them
+// inline when described, so the description holds nothing that needs this machine's disk.
+const char* const kModuleFiles[] = {"/var/db/SystemConfiguration/preferences.xml"};
+
+// A file's warnings past this many are counted, not printed, so a hostile file cannot flood
+// the terminal.
+constexpr size_t kMostWarningsShown = 50;
+
+void StateModuleFiles(macos::Machine& machine) {
+    if (!machine.fileSystemRoot) return;
+    std::string root = *machine.fileSystemRoot;
+    while (!root.empty() && root.back() == '/') root.pop_back();
+    for (const char* path : kModuleFiles) {
+        std::string reason;
+        if (auto bytes = macos::described::ReadBoundedFile(root + path, reason))
+            machine.files[path] = *bytes;
+    }
+    machine.fileSystemRoot.reset();
+}
+
+}  // namespace
+
+std::optional<int> UseDescribedMachine(const std::vector<std::string>& machineFiles,
+                                       bool describe) {
+    if (machineFiles.empty() && !describe) return std::nullopt;
+    macos::described::LoadedMachine loaded;
+    if (!machineFiles.empty()) {
+        loaded = macos::described::LoadMachineFiles(machineFiles);
+        if (loaded.error) {
+            std::fprintf(stderr, "plugin-host: %s\n", loaded.error->c_str());
+            return 2;
+        }
+        size_t shown = 0;
+        for (const auto& warning : loaded.warnings)
+            if (shown++ < kMostWarningsShown)
+                std::fprintf(stderr, "plugin-host: warning: %s\n", warning.c_str());
+        if (shown > kMostWarningsShown)
+            std::fprintf(stderr, "plugin-host: warning: %zu more warnings not shown\n",
+                         shown - kMostWarningsShown);
+    } else {
+        loaded.machine = macos::DescribeMachineInForce();
+        StateModuleFiles(loaded.machine);
+    }
+    if (describe) {
+        std::fputs(macos::described::WriteMachineFile(loaded.machine, loaded.ioKitClasses).c_str(),
+                   stdout);
+        return 0;
+    }
+    macos::InstallMachine(std::move(loaded.machine));
+    return std::nullopt;
+}
+
+}  // namespace host

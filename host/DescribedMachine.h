@@ -1,0 +1,16 @@
+// The command-line host's described machines: --machine FILE (repeatable) installs the machine
+// the files describe before the plugin loads; --describe prints the machine in force (the live
+// one without --machine) as a machine file.
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace host {
+
+// Loads and installs the files' machine, printing a warning line for each part skipped and, with
+// describe, the machine file. Returns the exit status when the host is to stop here (2 when a
+// file cannot be loaded, 0 after describing), or nothing to go on.
+std::optional<int> UseDescribedMachine(const std::vector<std::string>& machineFiles, bool describe);
+
+}  // namespace host

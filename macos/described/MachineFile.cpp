@@ -1,0 +1,923 @@
+// The machine file is parsed into a small tree of its own that keeps each value's line, so that
+// every warning and error can name it; the parse stops at the first syntax error, at a repeated
+// key and at nesting deeper than kMachineFileDepth. Writing goes through nlohmann's ordered
+// objects, so keys come out in the order the model lists its facts.
+#include "macos/described/MachineFile.h"
+
+#include <cmath>
+#include <cstdint>
+#include <iterator>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <set>
+
+#include "macos/described/MacRoman.h"
+#include "macos/described/MacRomanText.h"
+
+namespace macos::described {
+namespace {
+
+// The counts of the host's virtual-memory statistics besides the free pages, by their names in a
+// machine file, one row each.
+struct VMCount {
+    const char* name;
+    UInt32 VMStatistics::*count;
+};
+constexpr VMCount kVMCounts[] = {
+    {"active", &VMStatistics::active},
+    {"inactive", &VMStatistics::inactive},
+    {"wired", &VMStatistics::wired},
+    {"zeroFilled", &VMStatistics::zeroFilled},
+    {"reactivated", &VMStatistics::reactivated},
+    {"pageins", &VMStatistics::pageins},
+    {"pageouts", &VMStatistics::pageouts},
+    {"faults", &VMStatistics::faults},
+    {"copyOnWriteFaults", &VMStatistics::copyOnWriteFaults},
+    {"lookups", &VMStatistics::lookups},
+    {"hits", &VMStatistics::hits},
+    {"purgeable", &VMStatistics::purgeable},
+    {"purges", &VMStatistics::purges},
+    {"speculative", &VMStatistics::speculative},
+};
+
+// ---- The tree --------------------------------------------------------------------------------
+
+struct Value {
+    enum class Kind { Null, Boolean, Signed, Unsigned, Real, String, Object, Array };
+    Kind kind = Kind::Null;
+    bool boolean = false;
+    int64_t signedNumber = 0;
+    uint64_t unsignedNumber = 0;
+    double real = 0;
+    std::string text;
+    std::vector<std::pair<std::string, Value>> members;  // Object, in file order
+    std::vector<Value> items;                            // Array
+    size_t line = 0;  // of its key in an object, else where it starts
+};
+
+// Counts the line ends the parser has consumed, so an event knows its line.
+struct CountingIterator {
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = char;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const char*;
+    using reference = const char&;
+    const char* at = nullptr;
+    size_t* lineEnds = nullptr;
+    char* lastRead = nullptr;
+    reference operator*() const { return *at; }
+    CountingIterator& operator++() {
+        if (*at == '\n') ++*lineEnds;
+        *lastRead = *at;
+        ++at;
+        return *this;
+    }
+    CountingIterator operator++(int) {
+        CountingIterator before = *this;
+        ++*this;
+        return before;
+    }
+    bool operator==(const CountingIterator& other) const { return at == other.at; }
+    bool operator!=(const CountingIterator& other) const { return at != other.at; }
+};
+
+class TreeBuilder : public nlohmann::json_sax<nlohmann::json> {
+  public:
+    TreeBuilder(std::string_view text, const size_t* lineEnds, const char* lastRead)
+        : text_(text), lineEnds_(lineEnds), lastRead_(lastRead) {}
+
+    bool null() override { return Add(Value{}); }
+    bool boolean(bool b) override {
+        Value v;
+        v.kind = Value::Kind::Boolean;
+        v.boolean = b;
+        return Add(std::move(v));
+    }
+    bool number_integer(number_integer_t n) override {
+        Value v;
+        v.kind = Value::Kind::Signed;
+        v.signedNumber = n;
+        return AddNumber(std::move(v));
+    }
+    bool number_unsigned(number_unsigned_t n) override {
+        Value v;
+        v.kind = Value::Kind::Unsigned;
+        v.unsignedNumber = n;
+        return AddNumber(std::move(v));
+    }
+    bool number_float(number_float_t n, const string_t&) override {
+        Value v;
+        v.kind = Value::Kind::Real;
+        v.real = n;
+        return AddNumber(std::move(v));
+    }
+    bool string(string_t& s) override {
+        Value v;
+        v.kind = Value::Kind::String;
+        v.text = std::move(s);
+        return Add(std::move(v));
+    }
+    bool binary(binary_t&) override {
+        return Fail("binary values have no place in a machine file");
+    }
+    bool start_object(std::size_t) override { return Open(Value::Kind::Object); }
+    bool start_array(std::size_t) override { return Open(Value::Kind::Array); }
+    bool end_object() override { return Close(); }
+    bool end_array() override { return Close(); }
+    bool key(string_t& k) override {
+        Frame& frame = stack_.back();
+        if (!frame.keys.insert(k).second)
+            return Fail("the key \"" + k + "\" appears twice in one object");
+        frame.pendingKey = std::move(k);
+        frame.pendingLine = Line();
+        return true;
+    }
+    bool parse_error(std::size_t position, const std::string&,
+                     const nlohmann::detail::exception& ex) override {
+        // nlohmann's message reads "[json.exception.parse_error.101] parse error at line 3,
+        // column 0: syntax error while parsing ..."; the line is given apart, from the bytes the
+        // parser had taken when it stopped (its look-ahead given back), so only the last part
+        // is kept.
+        std::string message = ex.what();
+        size_t reason = message.find(": ");
+        if (reason != std::string::npos) message = message.substr(reason + 2);
+        size_t taken = position < text_.size() ? position : text_.size();
+        size_t line = 1;
+        for (size_t i = 0; i < taken; ++i) line += text_[i] == '\n';
+        if (!error) error = SourceWarning{line, std::move(message)};
+        return false;
+    }
+
+    std::optional<Value> root;
+    std::optional<SourceWarning> error;
+
+  private:
+    struct Frame {
+        Value value;
+        std::set<std::string> keys;
+        std::string pendingKey;
+        size_t pendingLine = 0;
+    };
+
+    size_t Line() const { return *lineEnds_ + 1; }
+    bool Fail(std::string message) {
+        if (!error) error = SourceWarning{Line(), std::move(message)};
+        return false;
+    }
+    bool Count() {
+        if (++values_ <= kMachineFileValues) return true;
+        return Fail("more than " + std::to_string(kMachineFileValues) + " values");
+    }
+    bool Open(Value::Kind kind) {
+        if (stack_.size() >= kMachineFileDepth)
+            return Fail("nesting deeper than " + std::to_string(kMachineFileDepth) + " levels");
+        if (!Count()) return false;
+        Frame frame;
+        frame.value.kind = kind;
+        frame.value.line = Line();
+        if (!stack_.empty() && stack_.back().value.kind == Value::Kind::Object)
+            frame.value.line = stack_.back().pendingLine;
+        stack_.push_back(std::move(frame));
+        return true;
+    }
+    bool Close() {
+        Value done = std::move(stack_.back().value);
+        stack_.pop_back();
+        return Place(std::move(done));
+    }
+    // The parser reads one character past a number to see where it ends; a line end read so
+    // belongs to the next line.
+    bool AddNumber(Value v) {
+        bool lookAheadEndsLine = *lastRead_ == '\n';
+        if (!Add(std::move(v))) return false;
+        if (lookAheadEndsLine && !stack_.empty() && stack_.back().value.kind == Value::Kind::Array)
+            --stack_.back().value.items.back().line;
+        if (lookAheadEndsLine && stack_.empty()) --root->line;
+        return true;
+    }
+    bool Add(Value v) {
+        if (!Count()) return false;
+        v.line = Line();
+        if (!stack_.empty() && stack_.back().value.kind == Value::Kind::Object)
+            v.line = stack_.back().pendingLine;
+        return Place(std::move(v));
+    }
+    bool Place(Value v) {
+        if (stack_.empty()) {
+            root = std::move(v);
+            return true;
+        }
+        Frame& frame = stack_.back();
+        if (frame.value.kind == Value::Kind::Object)
+            frame.value.members.emplace_back(std::move(frame.pendingKey), std::move(v));
+        else
+            frame.value.items.push_back(std::move(v));
+        return true;
+    }
+
+    std::string_view text_;
+    const size_t* lineEnds_;
+    const char* lastRead_;
+    std::vector<Frame> stack_;
+    size_t values_ = 0;
+};
+
+// ---- Reading the model out of the tree --------------------------------------------------------
+
+std::string HexText(std::string_view bytes) {
+    static const char kDigits[] = "0123456789abcdef";
+    std::string hex;
+    hex.reserve(bytes.size() * 2);
+    for (unsigned char b : bytes) {
+        hex += kDigits[b >> 4];
+        hex += kDigits[b & 15];
+    }
+    return hex;
+}
+
+std::optional<std::string> BytesOfHex(std::string_view hex) {
+    auto digit = [](char c) -> int {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    };
+    if (hex.size() % 2) return std::nullopt;
+    std::string bytes;
+    bytes.reserve(hex.size() / 2);
+    for (size_t i = 0; i < hex.size(); i += 2) {
+        int high = digit(hex[i]), low = digit(hex[i + 1]);
+        if (high < 0 || low < 0) return std::nullopt;
+        bytes += char(high * 16 + low);
+    }
+    return bytes;
+}
+
+// The same rule the file services use to key stated files: components joined by single "/",
+// "." left out; empty for a path that is not absolute, holds a NUL or climbs with "..".
+std::string NormalFilePath(std::string_view path) {
+    if (path.empty() || path[0] != '/' || path.find('\0') != std::string_view::npos) return {};
+    std::string normal;
+    size_t start = 1;
+    while (start <= path.size()) {
+        size_t end = path.find('/', start);
+        if (end == std::string_view::npos) end = path.size();
+        std::string_view component = path.substr(start, end - start);
+        if (component == "..") return {};
+        if (!component.empty() && component != ".") {
+            normal += '/';
+            normal += component;
+        }
+        start = end + 1;
+    }
+    return normal;
+}
+
+class ModelReader {
+  public:
+    Imported result;
+
+    void Read(const Value& root) {
+        if (root.kind != Value::Kind::Object)
+            return Error(root, "a machine file is one JSON object");
+        Machine& m = result.machine;
+        for (const auto& [key, value] : root.members) {
+            if (failed()) return;
+            if (key == "gestalt")
+                Gestalt(value);
+            else if (key == "pageSize")
+                m.pageSize = Whole<UInt32>(value, key);
+            else if (key == "freePages")
+                m.freePages = Whole<UInt32>(value, key);
+            else if (key == "vmStatistics")
+                VMCounts(value);
+            else if (key == "failingCalls")
+                FailingCalls(value);
+            else if (key == "sysctl")
+                Sysctl(value);
+            else if (key == "mpProcessors")
+                m.mpProcessors = Whole<UInt32>(value, key);
+            else if (key == "currentProcessorMHz")
+                m.currentProcessorMHz = Whole<SInt16>(value, key);
+            else if (key == "maximumProcessorMHz")
+                m.maximumProcessorMHz = Whole<SInt16>(value, key);
+            else if (key == "minimumProcessorMHz")
+                m.minimumProcessorMHz = Whole<SInt16>(value, key);
+            else if (key == "userFullName")
+                m.userFullName = Text(value, key);
+            else if (key == "userShortName")
+                m.userShortName = Text(value, key);
+            else if (key == "computerName")
+                m.computerName = Text(value, key);
+            else if (key == "hostName")
+                m.hostName = TextOrData(value, key);
+            else if (key == "files")
+                Files(value);
+            else if (key == "ioRegistry")
+                Registry(value);
+            else if (key == "displays")
+                Displays(value);
+            else if (key == "mainDisplay")
+                m.mainDisplay = Whole<UInt32>(value, key).value_or(0);
+            else if (key == "renderers")
+                Renderers(value);
+            else if (key == "systemFont")
+                Font(value);
+            else if (key == "ioKitClasses")
+                Classes(value);
+            else
+                Unknown(value, key);
+        }
+    }
+
+  private:
+    bool failed() const { return result.error.has_value(); }
+    void Error(const Value& at, std::string message) {
+        if (!failed()) result.error = SourceWarning{at.line, std::move(message)};
+    }
+    void Unknown(const Value& at, const std::string& key) {
+        result.warnings.push_back({at.line, "unknown key \"" + key + "\" ignored"});
+    }
+
+    // A whole number of type T, given as a JSON integer within T's range.
+    template <typename T>
+    std::optional<T> Whole(const Value& v, const std::string& what) {
+        auto number = WholeIn(v, int64_t(std::numeric_limits<T>::min()),
+                              int64_t(std::numeric_limits<T>::max()));
+        if (!number) {
+            Error(v, "\"" + what + "\" must be a whole number from " +
+                         std::to_string(std::numeric_limits<T>::min()) + " to " +
+                         std::to_string(std::numeric_limits<T>::max()));
+            return std::nullopt;
+        }
+        return T(*number);
+    }
+    static std::optional<int64_t> WholeIn(const Value& v, int64_t least, int64_t most) {
+        if (v.kind == Value::Kind::Signed && v.signedNumber >= least && v.signedNumber <= most)
+            return v.signedNumber;
+        if (v.kind == Value::Kind::Unsigned && most >= 0 && v.unsignedNumber <= uint64_t(most))
+            return int64_t(v.unsignedNumber);
+        return std::nullopt;
+    }
+    // A 32-bit word given signed or unsigned: -2147483648 to 4294967295, kept as its bits.
+    std::optional<SInt32> Word(const Value& v, const std::string& what) {
+        auto number =
+            WholeIn(v, std::numeric_limits<SInt32>::min(), std::numeric_limits<UInt32>::max());
+        if (!number) {
+            Error(v, "\"" + what + "\" must be a whole number from -2147483648 to 4294967295");
+            return std::nullopt;
+        }
+        return SInt32(UInt32(uint64_t(*number) & 0xFFFFFFFFu));
+    }
+    std::optional<bool> Flag(const Value& v, const std::string& what) {
+        if (v.kind != Value::Kind::Boolean) {
+            Error(v, "\"" + what + "\" must be true or false");
+            return std::nullopt;
+        }
+        return v.boolean;
+    }
+    std::optional<std::string> Text(const Value& v, const std::string& what) {
+        if (v.kind != Value::Kind::String) {
+            Error(v, "\"" + what + "\" must be a string");
+            return std::nullopt;
+        }
+        return v.text;
+    }
+    // A data value, {"data": "<hex>"}: its bytes. Absent, without an error, when v is no data
+    // value.
+    std::optional<std::string> Data(const Value& v, const std::string& what) {
+        if (v.kind != Value::Kind::Object || v.members.size() != 1 || v.members[0].first != "data")
+            return std::nullopt;
+        const Value& hex = v.members[0].second;
+        auto bytes = hex.kind == Value::Kind::String ? BytesOfHex(hex.text) : std::nullopt;
+        if (!bytes)
+            Error(hex, "\"" + what + "\": data must be an even number of hexadecimal digits");
+        return bytes;
+    }
+    std::optional<std::string> TextOrData(const Value& v, const std::string& what) {
+        if (v.kind == Value::Kind::String) return v.text;
+        auto bytes = Data(v, what);
+        if (!bytes && !failed())
+            Error(v, "\"" + what + "\" must be a string or {\"data\": \"<hex>\"}");
+        return bytes;
+    }
+    bool Expect(const Value& v, Value::Kind kind, const std::string& what) {
+        if (v.kind == kind) return true;
+        Error(v, "\"" + what + "\" must be " +
+                     (kind == Value::Kind::Object ? "an object" : "an array"));
+        return false;
+    }
+
+    void Gestalt(const Value& v) {
+        if (!Expect(v, Value::Kind::Object, "gestalt")) return;
+        for (const auto& [key, answer] : v.members) {
+            if (failed()) return;
+            auto selector = Selector(key);
+            if (!selector)
+                return Error(answer, "\"" + key +
+                                         "\" is no Gestalt selector: four ASCII characters or 0x "
+                                         "and eight hexadecimal digits");
+            GestaltAnswer out;
+            if (answer.kind == Value::Kind::Object) {
+                for (const auto& [field, part] : answer.members) {
+                    if (field == "response") {
+                        auto word = Word(part, key + " response");
+                        if (word) out.response = *word;
+                    } else if (field == "result") {
+                        auto code = Whole<OSErr>(part, key + " result");
+                        if (code) out.result = *code;
+                    } else {
+                        Unknown(part, field);
+                    }
+                }
+            } else {
+                auto word = Word(answer, key);
+                if (word) out.response = *word;
+            }
+            if (!result.machine.gestalt.emplace(*selector, out).second)
+                return Error(answer, "\"" + key + "\" names a selector already given");
+        }
+    }
+    static std::optional<OSType> Selector(const std::string& key) {
+        if (key.size() == 4) {
+            OSType code = 0;
+            for (unsigned char c : key) {
+                if (c < 0x20 || c > 0x7E) return std::nullopt;
+                code = (code << 8) | c;
+            }
+            return code;
+        }
+        if (key.size() == 10 && key[0] == '0' && (key[1] == 'x' || key[1] == 'X')) {
+            auto bytes = BytesOfHex(key.substr(2));
+            if (!bytes) return std::nullopt;
+            OSType code = 0;
+            for (unsigned char c : *bytes) code = (code << 8) | c;
+            return code;
+        }
+        return std::nullopt;
+    }
+
+    void Sysctl(const Value& v) {
+        if (!Expect(v, Value::Kind::Object, "sysctl")) return;
+        for (const auto& [name, value] : v.members) {
+            auto number = Whole<SInt32>(value, name);
+            if (!number) return;
+            result.machine.sysctlIntegers[name] = *number;
+        }
+    }
+
+    void Files(const Value& v) {
+        if (!Expect(v, Value::Kind::Object, "files")) return;
+        for (const auto& [path, contents] : v.members) {
+            std::string normal = NormalFilePath(path);
+            if (normal.empty())
+                return Error(contents, "\"" + path + "\" is no absolute path without \"..\"");
+            auto bytes = TextOrData(contents, path);
+            if (!bytes) return;
+            if (!result.machine.files.emplace(normal, std::move(*bytes)).second)
+                return Error(contents, "\"" + path + "\" names a file already given");
+        }
+    }
+
+    void Registry(const Value& v) {
+        if (!Expect(v, Value::Kind::Object, "ioRegistry")) return;
+        IORegistryModel& registry = result.machine.ioRegistry;
+        for (const auto& [key, value] : v.members) {
+            if (failed()) return;
+            if (key == "entries")
+                Entries(value);
+            else if (key == "masterPortResult")
+                registry.masterPortResult = Whole<kern_return_t>(value, key).value_or(0);
+            else if (key == "matchingServicesResult")
+                registry.matchingServicesResult = Whole<kern_return_t>(value, key).value_or(0);
+            else if (key == "propertiesWithoutDictionary")
+                registry.propertiesWithoutDictionary = Flag(value, key).value_or(false);
+            else
+                Unknown(value, key);
+        }
+    }
+    void Entries(const Value& v) {
+        if (!Expect(v, Value::Kind::Array, "entries")) return;
+        std::set<std::string> names;
+        for (const Value& item : v.items) {
+            if (failed()) return;
+            if (!Expect(item, Value::Kind::Object, "an entry")) return;
+            IORegistryEntryModel entry;
+            bool named = false;
+            for (const auto& [key, value] : item.members) {
+                if (failed()) return;
+                if (key == "name") {
+                    auto name = Text(value, key);
+                    if (name) entry.name = *name, named = true;
+                } else if (key == "classes") {
+                    if (!Expect(value, Value::Kind::Array, key)) return;
+                    for (const Value& c : value.items) {
+                        auto name = Text(c, "classes");
+                        if (!name) return;
+                        entry.classes.push_back(*name);
+                    }
+                } else if (key == "parent") {
+                    entry.parent = Text(value, key).value_or("");
+                } else if (key == "parentLookupFails") {
+                    entry.parentLookupFails = Flag(value, key).value_or(false);
+                } else if (key == "propertiesFail") {
+                    entry.propertiesFail = Flag(value, key).value_or(false);
+                } else if (key == "properties") {
+                    if (!Expect(value, Value::Kind::Object, key)) return;
+                    for (const auto& [name, property] : value.members) {
+                        auto node = Property(property, name);
+                        if (!node) return;
+                        entry.properties.emplace_back(name, std::move(*node));
+                    }
+                } else {
+                    Unknown(value, key);
+                }
+            }
+            if (failed()) return;
+            if (!named || entry.name.empty()) return Error(item, "an entry needs a \"name\"");
+            if (!names.insert(entry.name).second)
+                return Error(item, "the entry name \"" + entry.name + "\" is used twice");
+            result.machine.ioRegistry.entries.push_back(std::move(entry));
+        }
+    }
+    // A property value: a string, a whole or real number, true or false, an array, an object (a
+    // dictionary), or one of the tagged objects {"data": "<hex>"}, {"date": "<text>"} and
+    // {"dictionary": {...}}, the last for a dictionary that would look like a tagged one.
+    std::optional<plist::Node> Property(const Value& v, const std::string& what) {
+        plist::Node node;
+        switch (v.kind) {
+            case Value::Kind::String:
+                return PropertyString(v.text);
+            case Value::Kind::Boolean:
+                return PropertyBoolean(v.boolean);
+            case Value::Kind::Signed:
+                return PropertyInteger(v.signedNumber);
+            case Value::Kind::Unsigned:
+                // Registry numbers are unsigned 64-bit words; one above the signed range keeps
+                // its bits.
+                return PropertyInteger(int64_t(v.unsignedNumber));
+            case Value::Kind::Real:
+                node.kind = plist::Node::Kind::Real;
+                node.real = v.real;
+                return node;
+            case Value::Kind::Array:
+                node.kind = plist::Node::Kind::Array;
+                for (const Value& item : v.items) {
+                    auto child = Property(item, what);
+                    if (!child) return std::nullopt;
+                    node.items.push_back(std::move(*child));
+                }
+                return node;
+            case Value::Kind::Object: {
+                if (v.members.size() == 1) {
+                    const auto& [tag, inner] = v.members[0];
+                    if (tag == "data") {
+                        auto bytes = Data(v, what);
+                        if (!bytes) return std::nullopt;
+                        return PropertyData(std::move(*bytes));
+                    }
+                    if (tag == "date") {
+                        auto text = Text(inner, what + " date");
+                        if (!text) return std::nullopt;
+                        node.kind = plist::Node::Kind::Date;
+                        node.text = *text;
+                        return node;
+                    }
+                    if (tag == "dictionary") {
+                        if (!Expect(inner, Value::Kind::Object, what + " dictionary"))
+                            return std::nullopt;
+                        return Dictionary(inner, what);
+                    }
+                }
+                return Dictionary(v, what);
+            }
+            case Value::Kind::Null:
+                break;
+        }
+        Error(v, "\"" + what + "\" has no property value (null)");
+        return std::nullopt;
+    }
+    std::optional<plist::Node> Dictionary(const Value& v, const std::string& what) {
+        plist::Node node;
+        node.kind = plist::Node::Kind::Dict;
+        for (const auto& [key, member] : v.members) {
+            auto child = Property(member, what + "/" + key);
+            if (!child) return std::nullopt;
+            node.entries.emplace_back(key, std::move(*child));
+        }
+        return node;
+    }
+
+    void Displays(const Value& v) {
+        if (!Expect(v, Value::Kind::Array, "displays")) return;
+        for (const Value& item : v.items) {
+            if (!Expect(item, Value::Kind::Object, "a display")) return;
+            Display display;
+            for (const auto& [key, value] : item.members) {
+                if (key == "id")
+                    display.id = Whole<UInt32>(value, key).value_or(0);
+                else if (key == "openGLMask")
+                    display.openGLMask = Whole<UInt32>(value, key).value_or(0);
+                else if (key == "registryEntry")
+                    display.registryEntry = Text(value, key).value_or("");
+                else
+                    Unknown(value, key);
+            }
+            if (failed()) return;
+            result.machine.displays.push_back(std::move(display));
+        }
+    }
+
+    void VMCounts(const Value& v) {
+        if (!Expect(v, Value::Kind::Object, "vmStatistics")) return;
+        for (const auto& [key, value] : v.members) {
+            UInt32 VMStatistics::*count = nullptr;
+            for (const auto& row : kVMCounts)
+                if (key == row.name) count = row.count;
+            if (!count) {
+                Unknown(value, key);
+                continue;
+            }
+            if (auto number = Whole<UInt32>(value, key)) result.machine.vmStatistics.*count = *number;
+        }
+    }
+
+    void FailingCalls(const Value& v) {
+        if (!Expect(v, Value::Kind::Object, "failingCalls")) return;
+        for (const auto& [call, schedule] : v.members) {
+            if (!Expect(schedule, Value::Kind::Object, "a failing call")) return;
+            CallFailure failure;
+            for (const auto& [key, value] : schedule.members) {
+                if (key == "successes")
+                    failure.successes = Whole<uint32_t>(value, key).value_or(0);
+                else if (key == "failures")
+                    failure.failures = Whole<uint32_t>(value, key).value_or(CallFailure::kEveryLaterCall);
+                else
+                    Unknown(value, key);
+            }
+            result.machine.failingCalls[call] = failure;
+        }
+    }
+
+    void Renderers(const Value& v) {
+        if (!Expect(v, Value::Kind::Array, "renderers")) return;
+        for (const Value& item : v.items) {
+            if (!Expect(item, Value::Kind::Object, "a renderer")) return;
+            Renderer renderer;
+            for (const auto& [key, value] : item.members) {
+                if (key == "displayMask")
+                    renderer.displayMask = Whole<UInt32>(value, key).value_or(0);
+                else if (key == "contextCreatable")
+                    renderer.contextCreatable = Flag(value, key).value_or(true);
+                else if (key == "extensions")
+                    renderer.extensions = Text(value, key);
+                else
+                    Unknown(value, key);
+            }
+            if (failed()) return;
+            result.machine.renderers.push_back(std::move(renderer));
+        }
+    }
+
+    void Font(const Value& v) {
+        if (!Expect(v, Value::Kind::Object, "systemFont")) return;
+        SystemFont font;
+        for (const auto& [key, value] : v.members) {
+            if (key == "family") {
+                font.family = Whole<SInt16>(value, key).value_or(0);
+            } else if (key == "name") {
+                auto text = Text(value, key);
+                if (!text) return;
+                auto roman = UTF8ToMacRoman(*text);
+                if (!roman || roman->size() > 255)
+                    return Error(
+                        value,
+                        "the system font's name must be at most 255 characters of Mac Roman");
+                font.name = *roman;
+            } else {
+                Unknown(value, key);
+            }
+        }
+        if (!failed()) result.machine.systemFont = font;
+    }
+
+    void Classes(const Value& v) {
+        if (!Expect(v, Value::Kind::Object, "ioKitClasses")) return;
+        for (const auto& [name, chain] : v.members) {
+            if (!Expect(chain, Value::Kind::Array, name)) return;
+            std::vector<std::string> classes;
+            for (const Value& c : chain.items) {
+                auto text = Text(c, name);
+                if (!text) return;
+                classes.push_back(*text);
+            }
+            result.ioKitClasses[name] = std::move(classes);
+        }
+    }
+};
+
+// ---- Writing ---------------------------------------------------------------------------------
+
+using Json = nlohmann::ordered_json;
+
+Json DataValue(std::string_view bytes) { return Json{{"data", HexText(bytes)}}; }
+Json TextOrDataValue(const std::string& bytes) {
+    return IsUTF8(bytes) ? Json(bytes) : DataValue(bytes);
+}
+
+std::string SelectorKey(OSType code) {
+    std::string key;
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        unsigned char c = (code >> shift) & 0xFF;
+        if (c < 0x20 || c > 0x7E) {
+            char hex[11];
+            std::snprintf(hex, sizeof hex, "0x%08X", unsigned(code));
+            return hex;
+        }
+        key += char(c);
+    }
+    return key;
+}
+
+bool LooksTagged(const plist::Node& dict) {
+    if (dict.entries.size() != 1) return false;
+    const std::string& key = dict.entries[0].first;
+    return key == "data" || key == "date" || key == "dictionary";
+}
+
+Json PropertyJson(const plist::Node& node) {
+    switch (node.kind) {
+        case plist::Node::Kind::String:
+            return IsUTF8(node.text) ? Json(node.text) : DataValue(node.text);
+        case plist::Node::Kind::Integer:
+            return Json(node.integer);
+        case plist::Node::Kind::Real:
+            // JSON has no infinities or NaN; such a number is written as the largest finite one
+            // of its sign, or 0.
+            if (std::isnan(node.real)) return Json(0.0);
+            if (std::isinf(node.real))
+                return Json(node.real > 0 ? std::numeric_limits<double>::max()
+                                          : std::numeric_limits<double>::lowest());
+            return Json(node.real);
+        case plist::Node::Kind::Boolean:
+            return Json(node.boolean);
+        case plist::Node::Kind::Data:
+            return DataValue(node.bytes);
+        case plist::Node::Kind::Date:
+            return Json{{"date", node.text}};
+        case plist::Node::Kind::Array: {
+            Json items = Json::array();
+            for (const auto& item : node.items) items.push_back(PropertyJson(item));
+            return items;
+        }
+        case plist::Node::Kind::Dict: {
+            Json members = Json::object();
+            for (const auto& [key, value] : node.entries) members[key] = PropertyJson(value);
+            if (LooksTagged(node)) return Json{{"dictionary", members}};
+            return members;
+        }
+    }
+    return Json();
+}
+
+}  // namespace
+
+bool LooksLikeMachineFile(std::string_view text) {
+    if (text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+    size_t first = text.find_first_not_of(" \t\r\n");
+    return first != std::string_view::npos && text[first] == '{';
+}
+
+Imported ReadMachineFile(std::string_view text) {
+    Imported result;
+    size_t valid = UTF8Prefix(text);
+    if (valid != text.size()) {
+        size_t line = 1;
+        for (size_t i = 0; i < valid; ++i) line += text[i] == '\n';
+        result.error = SourceWarning{line, "the file is not UTF-8 text"};
+        return result;
+    }
+    size_t lineEnds = 0;
+    char lastRead = 0;
+    TreeBuilder builder(text, &lineEnds, &lastRead);
+    CountingIterator first{text.data(), &lineEnds, &lastRead};
+    CountingIterator last{text.data() + text.size(), &lineEnds, &lastRead};
+    bool parsed = nlohmann::json::sax_parse(first, last, &builder);
+    if (!parsed || !builder.root) {
+        result.error = builder.error.value_or(SourceWarning{lineEnds + 1, "not a JSON document"});
+        return result;
+    }
+    ModelReader reader;
+    reader.Read(*builder.root);
+    if (reader.result.error) reader.result.warnings.clear();
+    return std::move(reader.result);
+}
+
+std::string WriteMachineFile(const Machine& m, const ClassChains& ioKitClasses) {
+    Json out = Json::object();
+    if (!m.gestalt.empty()) {
+        Json gestalt = Json::object();
+        for (const auto& [selector, answer] : m.gestalt) {
+            // The memory selectors' callers read them unsigned, so they are written so.
+            bool isUnsigned = selector == FourCharCode("ramm") ||
+                              selector == FourCharCode("ram ") || selector == FourCharCode("lram");
+            Json response = isUnsigned ? Json(UInt32(answer.response)) : Json(answer.response);
+            if (answer.result == noErr)
+                gestalt[SelectorKey(selector)] = response;
+            else if (answer.response == 0)
+                gestalt[SelectorKey(selector)] = Json{{"result", answer.result}};
+            else
+                gestalt[SelectorKey(selector)] =
+                    Json{{"response", response}, {"result", answer.result}};
+        }
+        out["gestalt"] = gestalt;
+    }
+    if (m.pageSize) out["pageSize"] = *m.pageSize;
+    if (m.freePages) out["freePages"] = *m.freePages;
+    Json counts = Json::object();
+    for (const auto& row : kVMCounts)
+        if (m.vmStatistics.*row.count) counts[row.name] = m.vmStatistics.*row.count;
+    if (!counts.empty()) out["vmStatistics"] = counts;
+    if (!m.failingCalls.empty()) {
+        Json calls = Json::object();
+        for (const auto& [call, failure] : m.failingCalls)
+            calls[call] = {{"successes", failure.successes}, {"failures", failure.failures}};
+        out["failingCalls"] = calls;
+    }
+    if (!m.sysctlIntegers.empty()) {
+        Json sysctl = Json::object();
+        for (const auto& [name, value] : m.sysctlIntegers) sysctl[name] = value;
+        out["sysctl"] = sysctl;
+    }
+    if (m.mpProcessors) out["mpProcessors"] = *m.mpProcessors;
+    if (m.currentProcessorMHz) out["currentProcessorMHz"] = *m.currentProcessorMHz;
+    if (m.maximumProcessorMHz) out["maximumProcessorMHz"] = *m.maximumProcessorMHz;
+    if (m.minimumProcessorMHz) out["minimumProcessorMHz"] = *m.minimumProcessorMHz;
+    auto name = [&](const char* key, const std::optional<std::string>& value) {
+        if (value) out[key] = *value;
+    };
+    name("userFullName", m.userFullName);
+    name("userShortName", m.userShortName);
+    name("computerName", m.computerName);
+    if (m.hostName) out["hostName"] = TextOrDataValue(*m.hostName);
+    if (!m.files.empty()) {
+        Json files = Json::object();
+        for (const auto& [path, bytes] : m.files) files[path] = TextOrDataValue(bytes);
+        out["files"] = files;
+    }
+    const IORegistryModel& registry = m.ioRegistry;
+    if (!registry.entries.empty() || registry.masterPortResult != KERN_SUCCESS ||
+        registry.matchingServicesResult != KERN_SUCCESS || registry.propertiesWithoutDictionary) {
+        Json io = Json::object();
+        if (registry.propertiesWithoutDictionary) io["propertiesWithoutDictionary"] = true;
+        if (registry.masterPortResult != KERN_SUCCESS)
+            io["masterPortResult"] = registry.masterPortResult;
+        if (registry.matchingServicesResult != KERN_SUCCESS)
+            io["matchingServicesResult"] = registry.matchingServicesResult;
+        Json entries = Json::array();
+        for (const auto& entry : registry.entries) {
+            Json e = Json::object();
+            e["name"] = entry.name;
+            e["classes"] = entry.classes;
+            if (!entry.parent.empty()) e["parent"] = entry.parent;
+            if (entry.parentLookupFails) e["parentLookupFails"] = true;
+            if (entry.propertiesFail) e["propertiesFail"] = true;
+            Json properties = Json::object();
+            for (const auto& [key, value] : entry.properties) properties[key] = PropertyJson(value);
+            e["properties"] = properties;
+            entries.push_back(e);
+        }
+        io["entries"] = entries;
+        out["ioRegistry"] = io;
+    }
+    if (!m.displays.empty()) {
+        Json displays = Json::array();
+        for (const auto& d : m.displays)
+            displays.push_back(Json{
+                {"id", d.id}, {"openGLMask", d.openGLMask}, {"registryEntry", d.registryEntry}});
+        out["displays"] = displays;
+    }
+    if (m.mainDisplay != 0) out["mainDisplay"] = m.mainDisplay;
+    if (!m.renderers.empty()) {
+        Json renderers = Json::array();
+        for (const auto& r : m.renderers) {
+            Json row{{"displayMask", r.displayMask}, {"contextCreatable", r.contextCreatable}};
+            if (r.extensions) row["extensions"] = *r.extensions;
+            renderers.push_back(row);
+        }
+        out["renderers"] = renderers;
+    }
+    if (m.systemFont)
+        out["systemFont"] =
+            Json{{"family", m.systemFont->family}, {"name", MacRomanToUTF8(m.systemFont->name)}};
+    if (!ioKitClasses.empty()) {
+        Json classes = Json::object();
+        for (const auto& [name, chain] : ioKitClasses) classes[name] = chain;
+        out["ioKitClasses"] = classes;
+    }
+    // Every string above is UTF-8 but for the names, which the model promises as UTF-8; a name
+    // that breaks the promise is written with its bad bytes replaced, never thrown on.
+    return out.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+}
+
+}  // namespace macos::described

@@ -1,0 +1,164 @@
+// plugin-host on described machines, as support uses it: --machine with the captures of real
+// Macs, --describe and its round trip (what it prints, loaded again, answers every method the
+// same), the one-line error and exit status 2 for a file that cannot be loaded, and the warning
+// lines of a file that loads in part.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <string>
+
+#include "tests/support/CaptureTest.h"
+
+namespace {
+namespace fs = std::filesystem;
+using testing_support::CapturePath;
+
+struct Outcome {
+    int status;
+    std::string output;
+};
+
+// Runs plugin-host (under the emulator on a cross build); standard error is joined to standard
+// output when asked, else dropped.
+Outcome PluginHost(const std::string& arguments, bool withErrors = false) {
+    std::string command = std::string(SITQX_EMULATOR) + " " + SITQX_PLUGIN_HOST + " " + arguments +
+                          (withErrors ? " 2>&1" : " 2>/dev/null");
+    Outcome run{-1, ""};
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return run;
+    char buffer[4096];
+    while (size_t got = std::fread(buffer, 1, sizeof buffer, pipe)) run.output.append(buffer, got);
+    int status = pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+std::string Machines(const std::vector<std::string>& captures) {
+    std::string arguments;
+    for (const auto& name : captures) arguments += " --machine '" + CapturePath(name) + "'";
+    return arguments;
+}
+
+// A file of this test's own, removed after it.
+class ScratchFile {
+  public:
+    explicit ScratchFile(const std::string& name)
+        : path_((fs::temp_directory_path() / (name + "." + std::to_string(getpid()))).string()) {}
+    ~ScratchFile() { fs::remove(path_); }
+    const std::string& path() const { return path_; }
+    void Write(const std::string& text) const { std::ofstream(path_, std::ios::binary) << text; }
+
+  private:
+    std::string path_;
+};
+
+// Every method's declaration and value, as --json lists them.
+nlohmann::json Answers(const std::string& arguments) {
+    Outcome run = PluginHost("--json" + arguments);
+    EXPECT_EQ(run.status, 0) << arguments;
+    if (run.status != 0) return nullptr;
+    return nlohmann::json::parse(run.output)["methods"];
+}
+
+TEST(DescribedMachinesTest, RoundTripOfEachCapture) {
+    const std::vector<std::vector<std::string>> sets = {
+        {"macmini3-1_10.7_ioreg-lw0.txt", "macmini3-1_10.7_sysctl.txt"},
+        {"macbookpro8-3_10.6.6_ioreg-l.txt"},
+        {"macbookpro12-1_ioreg-rd1-c-IOPlatformExpertDevice.txt"},
+        {"macbookpro18-1_14.4.1_sysctl-a.txt", "intel-mac_vm_stat.txt"},
+    };
+    for (const auto& set : sets) {
+        SCOPED_TRACE(set.front());
+        ScratchFile described("described.json");
+        Outcome describe = PluginHost(Machines(set) + " --describe > '" + described.path() + "'");
+        ASSERT_EQ(describe.status, 0);
+        nlohmann::json direct = Answers(Machines(set));
+        nlohmann::json again = Answers(" --machine '" + described.path() + "'");
+        ASSERT_EQ(direct.size(), 59u);
+        EXPECT_EQ(again, direct);
+        // And describing the described machine prints the same file.
+        ScratchFile twice("described-twice.json");
+        ASSERT_EQ(PluginHost(" --machine '" + described.path() + "' --describe > '" + twice.path() + "'").status, 0);
+        std::ifstream first(described.path()), second(twice.path());
+        std::string a((std::istreambuf_iterator<char>(first)), {}), b((std::istreambuf_iterator<char>(second)), {});
+        EXPECT_EQ(a, b);
+    }
+}
+
+// The Mac mini's two files say different things, so their order does not matter.
+TEST(DescribedMachinesTest, TheMacMinisFilesInEitherOrder) {
+    nlohmann::json forward = Answers(Machines({"macmini3-1_10.7_ioreg-lw0.txt", "macmini3-1_10.7_sysctl.txt"}));
+    nlohmann::json backward = Answers(Machines({"macmini3-1_10.7_sysctl.txt", "macmini3-1_10.7_ioreg-lw0.txt"}));
+    ASSERT_EQ(forward.size(), 59u);
+    EXPECT_EQ(backward, forward);
+}
+
+// The live machine: every method whose answer two live runs agree on answers the same from
+// what --describe printed (the free memory and the current clock may change between reads).
+TEST(DescribedMachinesTest, RoundTripOfTheLiveMachine) {
+    ScratchFile described("live.json");
+    ASSERT_EQ(PluginHost("--describe > '" + described.path() + "'").status, 0);
+    nlohmann::json before = Answers("");
+    nlohmann::json fromFile = Answers(" --machine '" + described.path() + "'");
+    nlohmann::json after = Answers("");
+    ASSERT_EQ(before.size(), 59u);
+    ASSERT_EQ(fromFile.size(), 59u);
+    size_t compared = 0;
+    // The free memory and the current clock are read afresh and may come back equal by chance.
+    const std::set<std::string> volatileFacts = {"AvailableRAM as double", "_CurrentProcessorSpeed as Integer"};
+    for (size_t i = 0; i < before.size(); ++i) {
+        if (before[i] != after[i] || volatileFacts.count(before[i]["declaration"].get<std::string>())) continue;
+        ++compared;
+        EXPECT_EQ(fromFile[i], before[i]) << before[i]["declaration"];
+    }
+    EXPECT_GE(compared, 50u);
+}
+
+TEST(DescribedMachinesTest, AFileThatCannotBeLoaded) {
+    ScratchFile prose("prose.txt"), broken("broken.json");
+    prose.Write("Dear support,\nmy licence stopped working.\n");
+    broken.Write("{\n  \"pageSize\": 4096,\n  \"freePages\": \"many\"\n}\n");
+    struct Case {
+        const char* name;
+        std::string arguments;
+        std::string line;  // the whole of standard error
+    };
+    const Case cases[] = {
+        {"no known format", " --machine " + prose.path() + " OSName",
+         "plugin-host: " + prose.path() + ": not a machine file, nor ioreg, sysctl, sw_vers or vm_stat output\n"},
+        {"a wrong type names the line", " --machine " + CapturePath("intel-mac_vm_stat.txt") + " --machine " + broken.path(),
+         "plugin-host: " + broken.path() + ":3: \"freePages\" must be a whole number from 0 to 4294967295\n"},
+        {"a missing file", " --machine /nonexistent/machine.json --describe",
+         "plugin-host: /nonexistent/machine.json: cannot be read: No such file or directory\n"},
+        {"a folder", " --machine " + fs::temp_directory_path().string(),
+         "plugin-host: " + fs::temp_directory_path().string() + ": cannot be read: not a regular file\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Outcome run = PluginHost(c.arguments, true);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.output, c.line);
+    }
+    Outcome bare = PluginHost("--machine", true);
+    EXPECT_EQ(bare.status, 2);
+    EXPECT_EQ(bare.output, "plugin-host: --machine needs a value: --machine FILE\n");
+}
+
+TEST(DescribedMachinesTest, APartlyReadableFileWarnsAndLoads) {
+    ScratchFile cut("cut.txt");
+    cut.Write("hw.ncpu: 4\nhw.mems");  // cut short inside its last line
+    Outcome run = PluginHost(" --machine " + cut.path() + " 'ProcessorCount(0)'", true);
+    EXPECT_EQ(run.status, 0);
+    const std::string warning = "plugin-host: warning: " + cut.path() + ":2: not a sysctl line, skipped\n";
+    EXPECT_EQ(run.output.substr(0, warning.size()), warning);
+    EXPECT_EQ(run.output.find("warning", warning.size()), std::string::npos);
+    EXPECT_NE(run.output.find("\nProcessorCount(0) = 4\n"), std::string::npos) << run.output;
+}
+
+}  // namespace

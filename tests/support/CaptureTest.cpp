@@ -1,0 +1,30 @@
+#include "tests/support/CaptureTest.h"
+
+#include "macos/described/Import.h"
+
+namespace testing_support {
+
+std::string CapturePath(const std::string& name) { return std::string(SITQX_TEST_CAPTURES) + "/" + name; }
+
+host::Value Ascii(const std::string& text) { return host::StringValue{text, 0x0600}; }
+host::Value UTF8(const std::string& text) { return host::StringValue{text, 0x08000100}; }
+host::Value Raw(const std::string& bytes) { return host::StringValue{bytes, 0xFFFF}; }
+host::Value NullAnswer() { return host::NullString{}; }
+
+void CaptureTest::LoadCaptures(const std::vector<std::string>& names) {
+    std::vector<std::string> paths;
+    for (const auto& name : names) paths.push_back(CapturePath(name));
+    auto loaded = macos::described::LoadMachineFiles(paths);
+    ASSERT_FALSE(loaded.error) << *loaded.error;
+    warnings_ = loaded.warnings;
+    Load(loaded.machine);
+}
+
+void CaptureTest::ExpectAnswers(const std::vector<ExpectedAnswer>& rows) {
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.call);
+        EXPECT_EQ(Eval(row.call), row.expected);
+    }
+}
+
+}  // namespace testing_support
