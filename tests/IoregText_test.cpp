@@ -10,6 +10,7 @@
 //   `ioreg -rd1 -c IOPlatformExpertDevice`, from glpi-project/glpi-agent,
 //   resources/macos/ioreg/IOPlatformExpertDevice-2 (commit 77f7cdda).
 #include "macos/described/IoregText.h"
+#include "tests/support/CaptureText.h"
 
 #include <gtest/gtest.h>
 
@@ -23,12 +24,7 @@ using namespace macos::described;
 using Node = plist::Node;
 using Kind = Node::Kind;
 
-std::string Capture(const std::string& name) {
-    std::ifstream file(std::string(SITQX_TEST_CAPTURES) + "/" + name, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
+std::string Capture(const std::string& name) { return testing_support::CaptureText(name); }
 
 // A value in a form of its own, so that an expectation does not restate ioreg's printing:
 // strings quoted with \xNN for control bytes, data as hex in <>, numbers signed decimal,

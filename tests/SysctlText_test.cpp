@@ -9,16 +9,12 @@
 #include <sstream>
 
 #include "macos/described/MachineFile.h"
+#include "tests/support/CaptureText.h"
 
 namespace {
 using namespace macos::described;
 
-std::string Capture(const std::string& name) {
-    std::ifstream in(std::string(SITQX_TEST_CAPTURES) + "/" + name, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+std::string Capture(const std::string& name) { return testing_support::CaptureText(name); }
 
 // The expected facts as a machine file, written by hand.
 std::string Expected(const char* machineFile) {

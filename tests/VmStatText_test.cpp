@@ -1,6 +1,7 @@
 // vm_stat output as the Mach host's page size and free pages: the Intel Mac's capture and the
 // forms around it.
 #include "macos/described/VmStatText.h"
+#include "tests/support/CaptureText.h"
 
 #include <gtest/gtest.h>
 
@@ -10,12 +11,7 @@
 namespace {
 using namespace macos::described;
 
-std::string Capture(const std::string& name) {
-    std::ifstream in(std::string(SITQX_TEST_CAPTURES) + "/" + name, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+std::string Capture(const std::string& name) { return testing_support::CaptureText(name); }
 
 TEST(VmStatTextTest, PageSizeAndFreePages) {
     struct Case {

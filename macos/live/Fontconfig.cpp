@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include <cstdlib>
 #include <cstring>
 
 namespace macos::live {
@@ -84,9 +85,21 @@ Fontconfig::~Fontconfig() {
 }
 
 const Fontconfig& Fontconfig::System() {
-    // Never unloaded: the library keeps state of its own that the process may still be using.
-    static const Fontconfig* system = new Fontconfig("libfontconfig.so.1");
+    // Never unloaded: the library keeps state of its own that the process may still be using. The
+    // configuration kept between calls is given back when the process ends, as a program that
+    // loaded it itself would.
+    static const Fontconfig* system = [] {
+        auto* bound = new Fontconfig("libfontconfig.so.1");
+        std::atexit([] { system->ReleaseConfiguration(); });
+        return bound;
+    }();
     return *system;
+}
+
+void Fontconfig::ReleaseConfiguration() const {
+    std::lock_guard<std::mutex> hold(lock_);
+    if (config_) calls_->FcConfigDestroy(static_cast<FcConfig*>(config_));
+    config_ = nullptr;
 }
 
 std::optional<std::string> Fontconfig::MatchFamily(const std::string& pattern) const {

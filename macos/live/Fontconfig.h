@@ -30,6 +30,9 @@ class Fontconfig {
     // loaded, or no font matches. Safe to call from several threads.
     std::optional<std::string> MatchFamily(const std::string& pattern) const;
 
+    // Gives back the configuration kept between calls; the next call loads it again.
+    void ReleaseConfiguration() const;
+
   private:
     struct Calls;
     void* handle_ = nullptr;

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "tests/support/CaptureTest.h"
+#include "tests/support/Commands.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -27,16 +28,9 @@ struct Outcome {
 // Runs plugin-host (under the emulator on a cross build); standard error is joined to standard
 // output when asked, else dropped.
 Outcome PluginHost(const std::string& arguments, bool withErrors = false) {
-    std::string command = std::string(SITQX_EMULATOR) + " " + SITQX_PLUGIN_HOST + " " + arguments +
-                          (withErrors ? " 2>&1" : " 2>/dev/null");
-    Outcome run{-1, ""};
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return run;
-    char buffer[4096];
-    while (size_t got = std::fread(buffer, 1, sizeof buffer, pipe)) run.output.append(buffer, got);
-    int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+    auto run = testing_support::RunCommand(
+        std::string(SITQX_EMULATOR) + " " + SITQX_PLUGIN_HOST + " " + arguments, withErrors);
+    return {run.status, run.output};
 }
 
 std::string Machines(const std::vector<std::string>& captures) {
