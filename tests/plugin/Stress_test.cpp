@@ -99,6 +99,8 @@ const HostCase kHosts[] = {
     {"WithoutVersion", Host(std::nullopt)},
     {"WithoutStringData", Host(2013.03, {"PluginGetStringData", "PluginDisposeStringData"})},
     {"OlderWithoutStringData", Host(2012.5, {"PluginGetStringData", "PluginDisposeStringData"})},
+    // A host before 2013.0 without REALLockString: the views take no reference and give none back.
+    {"OlderWithoutLocking", Host(2012.5, {"REALLockString"})},
 };
 
 // One call of a method: the method and its arguments.
