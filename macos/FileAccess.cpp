@@ -107,36 +107,15 @@ int OpenBelow(const std::string& root, const std::string& path, int flags, bool&
 
 }  // namespace
 
-FileResult ReadFileBelow(const std::string& root, const std::string& path, size_t limit,
-                         std::string& bytes) {
-    bytes.clear();
-    bool notFound = false;
-    int fd = OpenBelow(root, path, O_RDONLY, notFound);
-    if (fd < 0) return notFound ? FileResult::NotFound : FileResult::Refused;
-    struct stat facts;
-    FileResult result = FileResult::Refused;
-    if (fstat(fd, &facts) == 0 && S_ISREG(facts.st_mode)) {
-        // Kernel files report no size, so the limit, not the size, bounds the read.
-        result = FileResult::Read;
-        char buffer[16384];
-        while (true) {
-            ssize_t got = read(fd, buffer, sizeof buffer);
-            if (got < 0 && errno == EINTR) continue;
-            if (got < 0 || bytes.size() + size_t(got) > limit) {
-                result = FileResult::Refused;
-                break;
-            }
-            if (got == 0) break;
-            bytes.append(buffer, size_t(got));
-        }
-    }
-    close(fd);
-    if (result != FileResult::Read) bytes.clear();
-    return result;
-}
+namespace {
 
-FileResult ReadLinesBelow(const std::string& root, const std::string& path, size_t lineLimit,
-                          size_t limit, const EachLine& each) {
+// Reads the regular file below the root chunk by chunk, handing each to `take` (which returns
+// false to stop) and, at the end of the file, an empty chunk. Kernel files report no size, so the
+// limit, not the size, bounds the read: with `stopAtLimit` the reading stops there (the start of a
+// file), otherwise a file larger than the limit is refused.
+template <typename Take>
+FileResult ReadRegularBelow(const std::string& root, const std::string& path, size_t limit,
+                            bool stopAtLimit, Take&& take) {
     bool notFound = false;
     int fd = OpenBelow(root, path, O_RDONLY, notFound);
     if (fd < 0) return notFound ? FileResult::NotFound : FileResult::Refused;
@@ -144,37 +123,64 @@ FileResult ReadLinesBelow(const std::string& root, const std::string& path, size
     FileResult result = FileResult::Refused;
     if (fstat(fd, &facts) == 0 && S_ISREG(facts.st_mode)) {
         result = FileResult::Read;
-        std::string line;
-        bool whole = true, going = true;
-        size_t total = 0;
         char buffer[16384];
-        while (going) {
-            ssize_t got = read(fd, buffer, sizeof buffer);
+        size_t total = 0;
+        while (!stopAtLimit || total < limit) {
+            size_t wanted = stopAtLimit ? std::min(sizeof buffer, limit - total) : sizeof buffer;
+            ssize_t got = read(fd, buffer, wanted);
             if (got < 0 && errno == EINTR) continue;
             if (got < 0 || total + size_t(got) > limit) {
                 result = FileResult::Refused;
                 break;
             }
             if (got == 0) {
-                if (!line.empty() || !whole) each(line, whole);
+                take(buffer, 0);
                 break;
             }
             total += size_t(got);
-            for (ssize_t i = 0; i < got && going; ++i) {
-                if (buffer[i] == '\n') {
-                    going = each(line, whole);
-                    line.clear();
-                    whole = true;
-                } else if (line.size() < lineLimit) {
-                    line += buffer[i];
-                } else {
-                    whole = false;
-                }
-            }
+            if (!take(buffer, size_t(got))) break;
         }
     }
     close(fd);
     return result;
+}
+
+}  // namespace
+
+FileResult ReadFileBelow(const std::string& root, const std::string& path, size_t limit,
+                         std::string& bytes) {
+    bytes.clear();
+    FileResult result =
+        ReadRegularBelow(root, path, limit, false, [&](const char* chunk, size_t size) {
+            bytes.append(chunk, size);
+            return true;
+        });
+    if (result != FileResult::Read) bytes.clear();
+    return result;
+}
+
+FileResult ReadLinesBelow(const std::string& root, const std::string& path, size_t lineLimit,
+                          size_t limit, const EachLine& each) {
+    std::string line;
+    bool whole = true;
+    return ReadRegularBelow(root, path, limit, false, [&](const char* chunk, size_t size) {
+        if (size == 0) {
+            if (!line.empty() || !whole) each(line, whole);
+            return false;
+        }
+        for (size_t i = 0; i < size; ++i) {
+            if (chunk[i] == '\n') {
+                if (!each(line, whole)) return false;
+                line.clear();
+                whole = true;
+            } else if (line.size() < lineLimit) {
+                line += chunk[i];
+            } else {
+                whole = false;
+            }
+        }
+        return true;
+    });
 }
 
 std::optional<std::string> ReadFileBelow(const std::string& root, const std::string& path,
@@ -186,26 +192,13 @@ std::optional<std::string> ReadFileBelow(const std::string& root, const std::str
 
 std::optional<std::string> ReadFileStartBelow(const std::string& root, const std::string& path,
                                               size_t limit) {
-    bool notFound = false;
-    int fd = OpenBelow(root, path, O_RDONLY, notFound);
-    if (fd < 0) return std::nullopt;
-    std::optional<std::string> bytes;
-    struct stat facts;
-    if (fstat(fd, &facts) == 0 && S_ISREG(facts.st_mode)) {
-        bytes.emplace();
-        char buffer[4096];
-        while (bytes->size() < limit) {
-            ssize_t got = read(fd, buffer, std::min(sizeof buffer, limit - bytes->size()));
-            if (got < 0 && errno == EINTR) continue;
-            if (got < 0) {
-                bytes.reset();
-                break;
-            }
-            if (got == 0) break;
-            bytes->append(buffer, size_t(got));
-        }
-    }
-    close(fd);
+    std::string bytes;
+    FileResult result =
+        ReadRegularBelow(root, path, limit, true, [&](const char* chunk, size_t size) {
+            bytes.append(chunk, size);
+            return true;
+        });
+    if (result != FileResult::Read) return std::nullopt;
     return bytes;
 }
 

@@ -638,7 +638,8 @@ class ModelReader {
                 Unknown(value, key);
                 continue;
             }
-            if (auto number = Whole<UInt32>(value, key)) result.machine.vmStatistics.*count = *number;
+            if (auto number = Whole<UInt32>(value, key))
+                result.machine.vmStatistics.*count = *number;
         }
     }
 
@@ -651,7 +652,8 @@ class ModelReader {
                 if (key == "successes")
                     failure.successes = Whole<uint32_t>(value, key).value_or(0);
                 else if (key == "failures")
-                    failure.failures = Whole<uint32_t>(value, key).value_or(CallFailure::kEveryLaterCall);
+                    failure.failures =
+                        Whole<uint32_t>(value, key).value_or(CallFailure::kEveryLaterCall);
                 else
                     Unknown(value, key);
             }

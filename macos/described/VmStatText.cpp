@@ -90,7 +90,8 @@ Imported ReadVmStat(std::string_view text) {
             if (auto count = Count(trimmed.substr(colon + 1)))
                 out.machine.vmStatistics.*row.count = *count;
             else
-                out.warnings.push_back({lines.number(), std::string(label) + " cannot be read, skipped"});
+                out.warnings.push_back(
+                    {lines.number(), std::string(label) + " cannot be read, skipped"});
         }
         if (label != "Pages free") continue;
         out.machine.freePages = Count(trimmed.substr(colon + 1));

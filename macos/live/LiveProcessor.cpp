@@ -140,7 +140,8 @@ class ProcessorReports {
 bool MayHaveCPUFreq(const LiveFiles& files, const std::vector<unsigned>& cpus) {
     for (const auto& name : files.List(kCPUs + "/cpufreq"))
         if (name.rfind("policy", 0) == 0) return true;
-    return !cpus.empty() && files.Exists(kCPUs + "/cpu" + std::to_string(cpus.front()) + "/cpufreq");
+    return !cpus.empty() &&
+           files.Exists(kCPUs + "/cpu" + std::to_string(cpus.front()) + "/cpufreq");
 }
 
 ClockFacts Clocks(const LiveFiles& files, const std::optional<std::vector<unsigned>>& online,
