@@ -37,4 +37,25 @@ plist::Node PropertyDictionary(std::vector<std::pair<std::string, plist::Node>> 
     return node;
 }
 
+plist::Node PropertyArray(std::vector<plist::Node> items) {
+    plist::Node node;
+    node.kind = plist::Node::Kind::Array;
+    node.items = std::move(items);
+    return node;
+}
+
+plist::Node PropertyReal(double value) {
+    plist::Node node;
+    node.kind = plist::Node::Kind::Real;
+    node.real = value;
+    return node;
+}
+
+plist::Node PropertyDate(std::string text) {
+    plist::Node node;
+    node.kind = plist::Node::Kind::Date;
+    node.text = std::move(text);
+    return node;
+}
+
 }  // namespace macos

@@ -45,5 +45,8 @@ plist::Node PropertyData(std::string bytes);
 plist::Node PropertyBoolean(bool value);
 plist::Node PropertyInteger(int64_t value);
 plist::Node PropertyDictionary(std::vector<std::pair<std::string, plist::Node>> entries);
+plist::Node PropertyArray(std::vector<plist::Node> items);
+plist::Node PropertyReal(double value);
+plist::Node PropertyDate(std::string text);  // "YYYY-MM-DDTHH:MM:SSZ"
 
 }  // namespace macos

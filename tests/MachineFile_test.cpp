@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-
 #include <string>
 
 namespace {
@@ -16,11 +15,13 @@ using namespace macos::described;
 
 bool SameNode(const Node& a, const Node& b) {
     if (a.kind != b.kind || a.text != b.text || a.integer != b.integer || a.boolean != b.boolean ||
-        a.bytes != b.bytes || a.entries.size() != b.entries.size() || a.items.size() != b.items.size())
+        a.bytes != b.bytes || a.entries.size() != b.entries.size() ||
+        a.items.size() != b.items.size())
         return false;
     if (a.kind == Node::Kind::Real && a.real != b.real) return false;
     for (size_t i = 0; i < a.entries.size(); ++i)
-        if (a.entries[i].first != b.entries[i].first || !SameNode(a.entries[i].second, b.entries[i].second))
+        if (a.entries[i].first != b.entries[i].first ||
+            !SameNode(a.entries[i].second, b.entries[i].second))
             return false;
     for (size_t i = 0; i < a.items.size(); ++i)
         if (!SameNode(a.items[i], b.items[i])) return false;
@@ -73,7 +74,8 @@ void ExpectSameMachine(const Machine& a, const Machine& b) {
         ASSERT_EQ(x.properties.size(), y.properties.size());
         for (size_t p = 0; p < x.properties.size(); ++p) {
             EXPECT_EQ(x.properties[p].first, y.properties[p].first);
-            EXPECT_TRUE(SameNode(x.properties[p].second, y.properties[p].second)) << x.properties[p].first;
+            EXPECT_TRUE(SameNode(x.properties[p].second, y.properties[p].second))
+                << x.properties[p].first;
         }
     }
     ASSERT_EQ(a.displays.size(), b.displays.size());
@@ -96,26 +98,9 @@ void ExpectSameMachine(const Machine& a, const Machine& b) {
     }
 }
 
-Node Real(double value) {
-    Node node;
-    node.kind = Node::Kind::Real;
-    node.real = value;
-    return node;
-}
-
-Node Array(std::vector<Node> items) {
-    Node node;
-    node.kind = Node::Kind::Array;
-    node.items = std::move(items);
-    return node;
-}
-
-Node Date(std::string text) {
-    Node node;
-    node.kind = Node::Kind::Date;
-    node.text = std::move(text);
-    return node;
-}
+Node Real(double value) { return macos::PropertyReal(value); }
+Node Array(std::vector<Node> items) { return macos::PropertyArray(std::move(items)); }
+Node Date(std::string text) { return macos::PropertyDate(std::move(text)); }
 
 Machine EveryFact() {
     Machine m;
@@ -160,10 +145,12 @@ Machine EveryFact() {
          {"yes", macos::PropertyBoolean(true)},
          {"when", Date("2011-06-18T12:56:35Z")},
          {"empty data", macos::PropertyData("")},
-         {"list", Array({macos::PropertyString("io-apic-0"), Array({}), macos::PropertyDictionary({})})},
+         {"list",
+          Array({macos::PropertyString("io-apic-0"), Array({}), macos::PropertyDictionary({})})},
          // Dictionaries that look like the tagged values must stay dictionaries.
          {"looks like data", macos::PropertyDictionary({{"data", macos::PropertyString("00")}})},
-         {"looks like a dictionary", macos::PropertyDictionary({{"dictionary", macos::PropertyDictionary({})}})},
+         {"looks like a dictionary",
+          macos::PropertyDictionary({{"dictionary", macos::PropertyDictionary({})}})},
          {"characteristics",
           macos::PropertyDictionary({{"Serial Number", macos::PropertyString("  WD-1 ")},
                                      {"Rotation Rate", macos::PropertyInteger(5400)}})}},
@@ -173,14 +160,16 @@ Machine EveryFact() {
     m.ioRegistry.entries = {root, platform};
     m.displays = {{1, 1, "0x1000002cf"}, {2, 4, ""}};
     m.mainDisplay = 1;
-    m.renderers = {{5, true, std::string("GL_ARB_fragment_program GL_EXT_x")}, {2, false, std::nullopt}};
+    m.renderers = {{5, true, std::string("GL_ARB_fragment_program GL_EXT_x")},
+                   {2, false, std::nullopt}};
     m.systemFont = macos::SystemFont{-3, "Lucida \x87\xCA"};  // Mac Roman: a-acute, no-break space
     return m;
 }
 
 TEST(MachineFileTest, EveryFactComesBackUnchanged) {
     Machine original = EveryFact();
-    ClassChains classes = {{"NVEthernet", {"NVEthernet", "IOEthernetController", "IONetworkController"}}};
+    ClassChains classes = {
+        {"NVEthernet", {"NVEthernet", "IOEthernetController", "IONetworkController"}}};
     std::string text = WriteMachineFile(original, classes);
     Imported read = ReadMachineFile(text);
     ASSERT_FALSE(read.error) << read.error->line << ": " << read.error->message << "\n" << text;
@@ -205,21 +194,32 @@ TEST(MachineFileTest, HandWrittenForms) {
     const Case cases[] = {
         {"nothing stated", "{}", Machine{}},
         {"byte order mark and blanks", "\xEF\xBB\xBF \n{ }\n", Machine{}},
-        {"a Gestalt number is a success", R"({"gestalt": {"ramm": 2048}})",
-         with([](Machine& m) { m.gestalt[macos::FourCharCode("ramm")] = {2048, 0}; })},
+        {"a Gestalt number is a success", R"({"gestalt": {"ramm": 2048}})", with([](Machine& m) {
+             m.gestalt[macos::FourCharCode("ramm")] = {2048, 0};
+         })},
         {"a failure with its result only", R"({"gestalt": {"cput": {"result": -5551}}})",
-         with([](Machine& m) { m.gestalt[macos::FourCharCode("cput")] = {0, -5551}; })},
+         with([](Machine& m) {
+             m.gestalt[macos::FourCharCode("cput")] = {0, -5551};
+         })},
         {"an unsigned word keeps its bits", R"({"gestalt": {"ram ": 4294967295}})",
-         with([](Machine& m) { m.gestalt[macos::FourCharCode("ram ")] = {-1, 0}; })},
-        {"a selector in hexadecimal", R"({"gestalt": {"0x73797331": 10}})",
-         with([](Machine& m) { m.gestalt[macos::FourCharCode("sys1")] = {10, 0}; })},
+         with([](Machine& m) {
+             m.gestalt[macos::FourCharCode("ram ")] = {-1, 0};
+         })},
+        {"a selector in hexadecimal", R"({"gestalt": {"0x73797331": 10}})", with([](Machine& m) {
+             m.gestalt[macos::FourCharCode("sys1")] = {10, 0};
+         })},
         {"a file path is made plain", R"({"files": {"/var//db/./x.xml": "text"}})",
          with([](Machine& m) { m.files["/var/db/x.xml"] = "text"; })},
-        {"a host name as data", R"({"hostName": {"data": "6D6163"}})", with([](Machine& m) { m.hostName = "mac"; })},
+        {"a host name as data", R"({"hostName": {"data": "6D6163"}})",
+         with([](Machine& m) { m.hostName = "mac"; })},
         {"an entry with its name alone", R"({"ioRegistry": {"entries": [{"name": "a"}]}})",
-         with([](Machine& m) { m.ioRegistry.entries.push_back({"a", {}, {}, "", false, false}); })},
+         with([](Machine& m) {
+             m.ioRegistry.entries.push_back({"a", {}, {}, "", false, false});
+         })},
         {"a renderer creates contexts unless told", R"({"renderers": [{"displayMask": 1}]})",
-         with([](Machine& m) { m.renderers.push_back({1, true, std::nullopt}); })},
+         with([](Machine& m) {
+             m.renderers.push_back({1, true, std::nullopt});
+         })},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -245,33 +245,46 @@ TEST(MachineFileTest, ErrorsNameTheirLine) {
         {"not an object", "[1]", 1, "one JSON object"},
         {"cut short", "{\n  \"pageSize\": 4096,\n  \"freePages\"", 3, "syntax error"},
         {"stray text after the object", "{}\nx", 2, "syntax error"},
-        {"a missing colon before a number at the end of its line", "{\n  \"pageSize\": 4096,\n  \"freePages\" 12\n}\n", 3,
+        {"a missing colon before a number at the end of its line",
+         "{\n  \"pageSize\": 4096,\n  \"freePages\" 12\n}\n", 3,
          "syntax error while parsing object separator"},
-        {"a number as text", "{\n  \"pageSize\": \"4096\"\n}", 2, "\"pageSize\" must be a whole number"},
+        {"a number as text", "{\n  \"pageSize\": \"4096\"\n}", 2,
+         "\"pageSize\" must be a whole number"},
         {"out of its range", "{\n\n  \"currentProcessorMHz\": 40000}", 3, "from -32768 to 32767"},
         {"a negative count", "{\"freePages\": -1}", 1, "from 0 to 4294967295"},
         {"a real where a whole number goes", "{\"pageSize\": 4096.0}", 1, "whole number"},
-        {"a selector of three characters", "{\"gestalt\": {\n\"sys\": 1}}", 2, "no Gestalt selector"},
+        {"a selector of three characters", "{\"gestalt\": {\n\"sys\": 1}}", 2,
+         "no Gestalt selector"},
         {"a key twice", "{\"pageSize\": 1,\n \"pageSize\": 2}", 2, "appears twice"},
-        {"nesting without end", "{\"ioRegistry\": {\"entries\": [{\"name\": \"a\", \"properties\": {\"x\": " + deep + "}}]}}", 1,
-         "nesting deeper than 64"},
+        {"nesting without end",
+         "{\"ioRegistry\": {\"entries\": [{\"name\": \"a\", \"properties\": {\"x\": " + deep +
+             "}}]}}",
+         1, "nesting deeper than 64"},
         {"more values than a machine needs", many, 1, "more than 500000 values"},
-        {"an entry without a name", "{\"ioRegistry\": {\"entries\": [\n{\"classes\": []}]}}", 2, "needs a \"name\""},
-        {"an entry name twice", "{\"ioRegistry\": {\"entries\": [{\"name\": \"a\"},\n{\"name\": \"a\"}]}}", 2, "used twice"},
-        {"data of an odd length", "{\"ioRegistry\": {\"entries\": [{\"name\": \"a\", \"properties\": {\n\"m\": {\"data\": \"abc\"}}}]}}",
+        {"an entry without a name", "{\"ioRegistry\": {\"entries\": [\n{\"classes\": []}]}}", 2,
+         "needs a \"name\""},
+        {"an entry name twice",
+         "{\"ioRegistry\": {\"entries\": [{\"name\": \"a\"},\n{\"name\": \"a\"}]}}", 2,
+         "used twice"},
+        {"data of an odd length",
+         "{\"ioRegistry\": {\"entries\": [{\"name\": \"a\", \"properties\": {\n\"m\": {\"data\": "
+         "\"abc\"}}}]}}",
          2, "hexadecimal digits"},
-        {"a null property", "{\"ioRegistry\": {\"entries\": [{\"name\": \"a\", \"properties\": {\"m\": null}}]}}", 1,
+        {"a null property",
+         "{\"ioRegistry\": {\"entries\": [{\"name\": \"a\", \"properties\": {\"m\": null}}]}}", 1,
          "no property value"},
         {"a relative file path", "{\"files\": {\"etc/x\": \"\"}}", 1, "absolute path"},
         {"a path that climbs", "{\"files\": {\"/a/../b\": \"\"}}", 1, "absolute path"},
         {"one file twice", "{\"files\": {\"/a/b\": \"\", \"/a//b\": \"\"}}", 1, "already given"},
-        {"a font name Mac Roman cannot hold", "{\"systemFont\": {\"name\": \"\xE6\x97\xA5\"}}", 1, "Mac Roman"},
-        {"a font name too long", "{\"systemFont\": {\"name\": \"" + std::string(256, 'a') + "\"}}", 1, "255"},
+        {"a font name Mac Roman cannot hold", "{\"systemFont\": {\"name\": \"\xE6\x97\xA5\"}}", 1,
+         "Mac Roman"},
+        {"a font name too long", "{\"systemFont\": {\"name\": \"" + std::string(256, 'a') + "\"}}",
+         1, "255"},
         {"bytes that are not UTF-8", "{\n\"userShortName\": \"\xFF\"}", 2, "not UTF-8"},
         {"a flag as a number", "{\"renderers\": [{\"contextCreatable\": 1}]}", 1, "true or false"},
         {"a list where an object goes", "{\"sysctl\": []}", 1, "must be an object"},
-        {"a number at the end of its line in a list", "{\"ioKitClasses\": {\"x\": [\n\"a\",\n2\n]}}", 3,
-         "\"x\" must be a string"},
+        {"a number at the end of its line in a list",
+         "{\"ioKitClasses\": {\"x\": [\n\"a\",\n2\n]}}", 3, "\"x\" must be a string"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -309,8 +322,9 @@ TEST(MachineFileTest, OnlyAnOpeningBraceLooksLikeOne) {
         const char* text;
         bool expected;
     };
-    const Case cases[] = {{"{}", true}, {" \r\n\t{", true}, {"\xEF\xBB\xBF{", true}, {"", false},
-                          {"[{}]", false}, {"hw.ncpu: 2", false}, {"+-o Root", false}};
+    const Case cases[] = {{"{}", true},       {" \r\n\t{", true}, {"\xEF\xBB\xBF{", true},
+                          {"", false},        {"[{}]", false},    {"hw.ncpu: 2", false},
+                          {"+-o Root", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(LooksLikeMachineFile(c.text), c.expected);

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "macos/IORegistry.h"
+
 namespace macos::plist {
 
 // Whole-value comparison and printing, so that expectations compare trees.
@@ -62,61 +64,16 @@ void PrintTo(const Node& node, std::ostream* os) {
 
 namespace {
 
-Node Str(std::string text) {
-    Node node;
-    node.kind = Node::Kind::String;
-    node.text = std::move(text);
-    return node;
-}
-
-Node Int(int64_t value) {
-    Node node;
-    node.kind = Node::Kind::Integer;
-    node.integer = value;
-    return node;
-}
-
-Node Real(double value) {
-    Node node;
-    node.kind = Node::Kind::Real;
-    node.real = value;
-    return node;
-}
-
-Node Bool(bool value) {
-    Node node;
-    node.kind = Node::Kind::Boolean;
-    node.boolean = value;
-    return node;
-}
-
-Node Data(std::string bytes) {
-    Node node;
-    node.kind = Node::Kind::Data;
-    node.bytes = std::move(bytes);
-    return node;
-}
-
-Node Date(std::string text) {
-    Node node;
-    node.kind = Node::Kind::Date;
-    node.text = std::move(text);
-    return node;
-}
-
+Node Str(std::string text) { return macos::PropertyString(std::move(text)); }
+Node Int(int64_t value) { return macos::PropertyInteger(value); }
+Node Real(double value) { return macos::PropertyReal(value); }
+Node Bool(bool value) { return macos::PropertyBoolean(value); }
+Node Data(std::string bytes) { return macos::PropertyData(std::move(bytes)); }
+Node Date(std::string text) { return macos::PropertyDate(std::move(text)); }
 Node Dict(std::vector<std::pair<std::string, Node>> entries) {
-    Node node;
-    node.kind = Node::Kind::Dict;
-    node.entries = std::move(entries);
-    return node;
+    return macos::PropertyDictionary(std::move(entries));
 }
-
-Node Array(std::vector<Node> items) {
-    Node node;
-    node.kind = Node::Kind::Array;
-    node.items = std::move(items);
-    return node;
-}
+Node Array(std::vector<Node> items) { return macos::PropertyArray(std::move(items)); }
 
 std::string InPlist(const std::string& body) {
     return "<plist version=\"1.0\">" + body + "</plist>";
