@@ -1,16 +1,20 @@
 #include "host/CommandLine.h"
 
+#include <sys/stat.h>
+
+#include <climits>
 #include <cstdlib>
 
 namespace host {
 
 namespace {
 constexpr double kHostVersionLimit = 10000.0;
+constexpr double kLongestInterval = 24 * 60 * 60;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-}  // namespace
 
-std::optional<double> ParseHostVersion(std::string_view text) {
+// Decimal digits with an optional fraction, and nothing else.
+std::optional<double> PlainDecimal(std::string_view text) {
     size_t i = 0;
     while (i < text.size() && IsDigit(text[i])) ++i;
     if (i == 0) return std::nullopt;
@@ -21,9 +25,46 @@ std::optional<double> ParseHostVersion(std::string_view text) {
     if (i != text.size()) return std::nullopt;
     // Only digits and one point from here on, so strtod reads exactly this text in any locale
     // that writes the point as "." (the host never sets another).
-    double version = std::strtod(std::string(text).c_str(), nullptr);
-    if (!(version < kHostVersionLimit)) return std::nullopt;
+    return std::strtod(std::string(text).c_str(), nullptr);
+}
+
+}  // namespace
+
+std::optional<double> ParseHostVersion(std::string_view text) {
+    auto version = PlainDecimal(text);
+    if (!version || !(*version < kHostVersionLimit)) return std::nullopt;
     return version;
+}
+
+std::string ParseInterval(std::string_view text, WatchTimes& times) {
+    auto seconds = PlainDecimal(text);
+    if (!seconds) return "takes seconds such as 1 or 0.5, not " + std::string(text);
+    if (!(*seconds > 0) || *seconds > kLongestInterval)
+        return "takes more than 0 and at most 86400 seconds, not " + std::string(text);
+    times.interval = *seconds;
+    return "";
+}
+
+std::string ParseRounds(std::string_view text, WatchTimes& times) {
+    uint64_t rounds = 0;
+    if (text.empty() || text.size() > 19)
+        return "takes a whole number of rounds, not " + std::string(text);
+    for (char c : text) {
+        if (!IsDigit(c)) return "takes a whole number of rounds, not " + std::string(text);
+        rounds = rounds * 10 + uint64_t(c - '0');
+    }
+    if (rounds == 0) return "takes at least 1 round, not " + std::string(text);
+    times.rounds = rounds;
+    return "";
+}
+
+std::optional<std::string> AbsoluteDirectory(const std::string& path) {
+    if (path.empty()) return std::nullopt;
+    char resolved[PATH_MAX];
+    if (!realpath(path.c_str(), resolved)) return std::nullopt;
+    struct stat facts;
+    if (stat(resolved, &facts) != 0 || !S_ISDIR(facts.st_mode)) return std::nullopt;
+    return std::string(resolved);
 }
 
 std::string PluginFile(const std::string& name) {

@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -19,11 +20,19 @@
 #include "host/Registry.h"
 #include "host/Runtime.h"
 #include "host/TextOutput.h"
-#include "host/Watch.h"
 #include "macos/CallLog.h"
 #include "macos/Machine.h"
 
 namespace {
+
+// Sleeps that long between the rounds of a watch, on through signals that do not end the process.
+void SleepSeconds(double seconds) {
+    timespec left{};
+    left.tv_sec = time_t(seconds);
+    left.tv_nsec = long((seconds - double(left.tv_sec)) * 1e9);
+    while (nanosleep(&left, &left) != 0 && errno == EINTR) {
+    }
+}
 
 // --trace: every service call of both layers, as it is made, on standard error.
 void TraceHost(const std::string& line) { std::fprintf(stderr, "host: %s\n", line.c_str()); }
@@ -57,6 +66,22 @@ int Finish(int status) {
     if (status != kDone) return status;
     if (!faults.empty()) return kPluginFault;
     return written ? kDone : kNotWritten;
+}
+
+// Evaluates the calls in order, adding a {"call", "value"} row for each and its line of text
+// ("CALL = value"); false, with the line on standard error, at the first that cannot be evaluated.
+bool EvaluateCalls(const host::Module& module, const std::vector<std::string>& calls,
+                   nlohmann::json& rows, std::vector<std::string>& texts) {
+    for (const auto& call : calls) {
+        auto result = host::Evaluate(module, call);
+        if (!result.value) {
+            Complain(call + ": " + result.error);
+            return false;
+        }
+        rows.push_back({{"call", host::TextJson(call)}, {"value", host::ValueJson(*result.value)}});
+        texts.push_back(host::Printable(call) + " = " + host::ValueText(*result.value));
+    }
+    return true;
 }
 
 }  // namespace
@@ -107,8 +132,9 @@ int main(int argc, char** argv) {
             } else {
                 auto version = host::ParseHostVersion(value);
                 if (!version)
-                    return Misuse("--host-version takes a number from 0 to below 10000 or none, not " +
-                                  value);
+                    return Misuse(
+                        "--host-version takes a number from 0 to below 10000 or none, not " +
+                        value);
                 settings.version = *version;
             }
         } else {
@@ -173,8 +199,9 @@ int main(int argc, char** argv) {
     out["module"] = host::TextJson(module.name);
     out["constants"] = nlohmann::json::array();
     if (header)
-        std::printf("module: %s (%zu methods, %zu constants)\n", host::Printable(module.name).c_str(),
-                    module.methods.size(), module.constants.size());
+        std::printf("module: %s (%zu methods, %zu constants)\n",
+                    host::Printable(module.name).c_str(), module.methods.size(),
+                    module.constants.size());
     for (const auto& constant : module.constants) {
         nlohmann::json row = {{"declaration", host::TextJson(constant.declarationText)}};
         if (constant.declaration) {
@@ -201,38 +228,23 @@ int main(int argc, char** argv) {
     } else if (watch) {
         // One line per round, flushed, so a reader of a pipe sees each round as it comes.
         for (uint64_t round = 1; !watch->rounds || round <= *watch->rounds; ++round) {
-            if (round > 1) host::SleepSeconds(*watch->interval);
+            if (round > 1) SleepSeconds(*watch->interval);
             nlohmann::json line = {{"round", round}, {"calls", nlohmann::json::array()}};
+            std::vector<std::string> texts;
+            if (!EvaluateCalls(module, calls, line["calls"], texts)) return Finish(kUsageError);
             std::string text;
-            for (const auto& call : calls) {
-                auto result = host::Evaluate(module, call);
-                if (!result.value) {
-                    Complain(call + ": " + result.error);
-                    return Finish(kUsageError);
-                }
-                line["calls"].push_back(
-                    {{"call", host::TextJson(call)}, {"value", host::ValueJson(*result.value)}});
-                text += (text.empty() ? "" : "  ") + host::Printable(call) + " = " +
-                        host::ValueText(*result.value);
-            }
+            for (const auto& one : texts) text += (text.empty() ? "" : "  ") + one;
             std::printf("%s\n", json ? host::JsonText(line, false).c_str() : text.c_str());
             if (std::fflush(stdout) != 0) break;
         }
         return Finish(kDone);
     } else {
         out["calls"] = nlohmann::json::array();
-        for (const auto& call : calls) {
-            auto result = host::Evaluate(module, call);
-            if (!result.value) {
-                Complain(call + ": " + result.error);
-                return Finish(kUsageError);
-            }
-            out["calls"].push_back(
-                {{"call", host::TextJson(call)}, {"value", host::ValueJson(*result.value)}});
-            if (!json)
-                std::printf("%s = %s\n", host::Printable(call).c_str(),
-                            host::ValueText(*result.value).c_str());
-        }
+        std::vector<std::string> texts;
+        bool evaluated = EvaluateCalls(module, calls, out["calls"], texts);
+        if (!json)  // the calls before one that cannot be evaluated are still shown
+            for (const auto& text : texts) std::printf("%s\n", text.c_str());
+        if (!evaluated) return Finish(kUsageError);
     }
     if (json) std::printf("%s\n", host::JsonText(out).c_str());
     return Finish(kDone);

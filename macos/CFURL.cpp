@@ -2,6 +2,8 @@
 // file-system root, so a test can give the machine files without touching this machine's own, and
 // only as the file access of this layer allows (regular files, bounded, never blocking, nothing
 // outside the root).
+#include <optional>
+
 #include "macos/CFObjects.h"
 #include "macos/CallLog.h"
 #include "macos/FileAccess.h"
@@ -24,47 +26,36 @@ struct CFURLObject : CFObject {
 namespace {
 
 // A path is taken as it was written: absolute, no NUL, no ".." component (a path that climbs is
-// refused, not resolved). Within the root, links are resolved inside it.
-bool AcceptedPath(const std::string& root, const std::string& path) {
-    if (root.empty() || root[0] != '/') return false;  // only an absolute root is a root
-    if (path.empty() || path[0] != '/' || path.find('\0') != std::string::npos) return false;
-    size_t start = 1;
-    while (start <= path.size()) {
-        size_t end = path.find('/', start);
-        if (end == std::string::npos) end = path.size();
-        if (path.compare(start, end - start, "..") == 0) return false;
-        start = end + 1;
-    }
-    return true;
-}
-
-// The largest resource read: far above any property list the system keeps.
-constexpr size_t kResourceLimit = 4 << 20;
-
-// The path as the machine's stated files are keyed: its components joined by single "/", with
-// "." left out; empty (matching no file) when it is not absolute, holds a NUL or climbs with "..".
-std::string StatedFilePath(const std::string& path) {
-    if (path.empty() || path[0] != '/' || path.find('\0') != std::string::npos) return {};
+// refused, not resolved). Accepted, it is its components joined by single "/", "." left out, as
+// the machine's stated files are keyed; within the root, links are resolved inside it.
+std::optional<std::string> AcceptedPath(const std::string& path) {
+    if (path.empty() || path[0] != '/' || path.find('\0') != std::string::npos) return std::nullopt;
     std::string normal;
     size_t start = 1;
     while (start <= path.size()) {
         size_t end = path.find('/', start);
         if (end == std::string::npos) end = path.size();
         std::string component = path.substr(start, end - start);
-        if (component == "..") return {};
+        if (component == "..") return std::nullopt;
         if (!component.empty() && component != ".") normal += "/" + component;
         start = end + 1;
     }
-    return normal;
+    return normal.empty() ? "/" : normal;
 }
+
+// The largest resource read: far above any property list the system keeps.
+constexpr size_t kResourceLimit = 4 << 20;
 
 // The file's bytes, or the error code of the failed read.
 SInt32 ReadBelowRoot(const std::string& root, const std::string& path, std::string& bytes) {
-    if (!AcceptedPath(root, path)) return kCFURLUnknownError;
+    if (root.empty() || root[0] != '/') return kCFURLUnknownError;  // only an absolute root is one
     switch (ReadFileBelow(root, path, kResourceLimit, bytes)) {
-        case FileResult::Read: return 0;
-        case FileResult::NotFound: return kCFURLResourceNotFoundError;
-        case FileResult::Refused: break;
+        case FileResult::Read:
+            return 0;
+        case FileResult::NotFound:
+            return kCFURLResourceNotFoundError;
+        case FileResult::Refused:
+            break;
     }
     return kCFURLUnknownError;
 }
@@ -117,14 +108,17 @@ Boolean CFURLCreateDataAndPropertiesFromResource(CFAllocatorRef, CFURLRef url,
     SInt32 result = kCFURLUnknownError;
     std::string bytes;
     bool failing = FailsOnRequest("CFURLCreateDataAndPropertiesFromResource");
-    if (object && !object->isDirectory && !failing) {
+    auto path =
+        object && !object->isDirectory && !failing ? AcceptedPath(object->path) : std::nullopt;
+    if (path) {
         auto machine = CurrentMachine(Facts::Files);
-        auto stated = machine->files.find(StatedFilePath(object->path));
+        auto stated = machine->files.find(*path);
         if (stated != machine->files.end()) {
             bytes = stated->second;
             result = 0;
-        } else if (machine->fileSystemRoot)
-            result = ReadBelowRoot(*machine->fileSystemRoot, object->path, bytes);
+        } else if (machine->fileSystemRoot) {
+            result = ReadBelowRoot(*machine->fileSystemRoot, *path, bytes);
+        }
     }
     if (result == 0 && resourceData)
         *resourceData =

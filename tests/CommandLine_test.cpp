@@ -1,4 +1,5 @@
-// The command-line host's option values: host versions it takes and refuses, and plugin names.
+// The command-line host's option values: host versions, watch intervals and rounds it takes and
+// refuses, and plugin names.
 #include "host/CommandLine.h"
 
 #include <gtest/gtest.h>
@@ -11,18 +12,66 @@ TEST(CommandLineTest, HostVersions) {
         std::optional<double> expected;
     };
     const Case cases[] = {
-        {"2013.03", 2013.03},  {"2013", 2013.0},       {"2012.", 2012.0},       {"5.5", 5.5},
-        {"0", 0.0},            {"9999.999", 9999.999}, {"10000", std::nullopt}, {"99999", std::nullopt},
-        {"", std::nullopt},    {" 2013", std::nullopt}, {"2013 ", std::nullopt}, {"+2013", std::nullopt},
-        {"-1", std::nullopt},  {"0x7DD", std::nullopt}, {"2.013e3", std::nullopt}, {"nan", std::nullopt},
-        {"NaN", std::nullopt}, {"inf", std::nullopt},  {"infinity", std::nullopt}, {".5", std::nullopt},
-        {"2013.0.1", std::nullopt}, {"2013,03", std::nullopt},
+        {"2013.03", 2013.03},
+        {"2013", 2013.0},
+        {"2012.", 2012.0},
+        {"5.5", 5.5},
+        {"0", 0.0},
+        {"9999.999", 9999.999},
+        {"10000", std::nullopt},
+        {"99999", std::nullopt},
+        {"", std::nullopt},
+        {" 2013", std::nullopt},
+        {"2013 ", std::nullopt},
+        {"+2013", std::nullopt},
+        {"-1", std::nullopt},
+        {"0x7DD", std::nullopt},
+        {"2.013e3", std::nullopt},
+        {"nan", std::nullopt},
+        {"NaN", std::nullopt},
+        {"inf", std::nullopt},
+        {"infinity", std::nullopt},
+        {".5", std::nullopt},
+        {"2013.0.1", std::nullopt},
+        {"2013,03", std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(host::ParseHostVersion(c.text), c.expected);
     }
-    EXPECT_EQ(host::ParseHostVersion(std::string_view("2013\0.5", 6)), std::nullopt) << "a NUL inside";
+    EXPECT_EQ(host::ParseHostVersion(std::string_view("2013\0.5", 6)), std::nullopt)
+        << "a NUL inside";
+}
+
+TEST(CommandLineTest, WatchIntervalsAndRounds) {
+    struct Case {
+        const char* text;
+        std::optional<double> interval;
+        std::optional<uint64_t> rounds;
+    };
+    const Case cases[] = {
+        {"1", 1.0, 1},
+        {"0.5", 0.5, std::nullopt},
+        {"86400", 86400.0, 86400},
+        {"86401", std::nullopt, 86401},
+        {"0", std::nullopt, std::nullopt},
+        {"", std::nullopt, std::nullopt},
+        {"-1", std::nullopt, std::nullopt},
+        {"inf", std::nullopt, std::nullopt},
+        {"1e3", std::nullopt, std::nullopt},
+        {"0x2", std::nullopt, std::nullopt},
+        {" 2", std::nullopt, std::nullopt},
+        {"18446744073709551615", std::nullopt, std::nullopt},  // more than 19 digits of rounds
+        {"9999999999999999999", std::nullopt, 9999999999999999999ull},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        host::WatchTimes times;
+        EXPECT_EQ(host::ParseInterval(c.text, times).empty(), c.interval.has_value());
+        EXPECT_EQ(times.interval, c.interval);
+        EXPECT_EQ(host::ParseRounds(c.text, times).empty(), c.rounds.has_value());
+        EXPECT_EQ(times.rounds, c.rounds);
+    }
 }
 
 TEST(CommandLineTest, PluginFiles) {

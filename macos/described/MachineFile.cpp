@@ -12,7 +12,6 @@
 #include <set>
 
 #include "macos/described/MacRoman.h"
-#include "macos/described/MacRomanText.h"
 
 namespace macos::described {
 namespace {

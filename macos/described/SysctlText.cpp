@@ -27,12 +27,12 @@ struct SysctlMapping {
 };
 
 std::optional<uint64_t> Unsigned(std::string_view value) {
-    return WholeNumberOf<uint64_t>(TrimBlanks(value));
+    return WholeNumber<uint64_t>(TrimBlanks(value));
 }
 
 template <const char* Name>
 bool SysctlInteger(Imported& out, std::string_view value, const Statements&) {
-    auto number = WholeNumberOf<SInt32>(TrimBlanks(value));
+    auto number = WholeNumber<SInt32>(TrimBlanks(value));
     if (!number) return false;
     out.machine.sysctlIntegers[Name] = *number;
     return true;

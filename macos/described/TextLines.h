@@ -1,9 +1,9 @@
-// The small readers the text a Mac prints shares: numbered lines (LF or CRLF ends), blanks
-// around a field, whole numbers.
+// The small readers the text a Mac prints shares: numbered lines (LF or CRLF ends) and blanks
+// around a field; whole numbers are macos/TextFields.h's.
 #pragma once
-#include <charconv>
-#include <optional>
 #include <string_view>
+
+#include "macos/TextFields.h"
 
 namespace macos::described {
 
@@ -32,16 +32,5 @@ class NumberedLines {
     std::string_view rest_;
     size_t number_ = 0;
 };
-
-// The whole text as a number in the base, nothing around it; absent when it is not one or does
-// not fit.
-template <typename T>
-std::optional<T> WholeNumberOf(std::string_view text, int base = 10) {
-    T value = 0;
-    if (text.empty()) return std::nullopt;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
-    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    return value;
-}
 
 }  // namespace macos::described

@@ -17,7 +17,7 @@ std::optional<UInt32> TitlePageSize(std::string_view line) {
     std::string_view rest = line.substr(start + kBefore.size());
     size_t end = rest.find(kAfter);
     if (end == std::string_view::npos) return std::nullopt;
-    auto size = WholeNumberOf<UInt32>(rest.substr(0, end));
+    auto size = WholeNumber<UInt32>(rest.substr(0, end));
     if (!size || *size == 0) return std::nullopt;
     return size;
 }
@@ -26,7 +26,7 @@ std::optional<UInt32> TitlePageSize(std::string_view line) {
 std::optional<UInt32> Count(std::string_view value) {
     value = TrimBlanks(value);
     if (!value.empty() && value.back() == '.') value.remove_suffix(1);
-    return WholeNumberOf<UInt32>(value);
+    return WholeNumber<UInt32>(value);
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "macos/live/TextFields.h"
+#include "macos/TextFields.h"
 
 namespace macos::live {
 namespace {

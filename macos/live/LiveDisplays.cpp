@@ -3,7 +3,7 @@
 #include "macos/live/LiveDisplays.h"
 
 #include "macos/IORegistry.h"
-#include "macos/live/TextFields.h"
+#include "macos/TextFields.h"
 
 namespace macos::live {
 

@@ -1,6 +1,6 @@
 #include "macos/live/MemoryFacts.h"
 
-#include "macos/live/TextFields.h"
+#include "macos/TextFields.h"
 
 namespace macos::live {
 std::optional<uint64_t> MeminfoBytes(std::string_view meminfo, std::string_view name) {

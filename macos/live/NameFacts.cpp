@@ -1,6 +1,6 @@
 #include "macos/live/NameFacts.h"
 
-#include "macos/live/TextFields.h"
+#include "macos/TextFields.h"
 
 namespace macos::live {
 namespace {

@@ -6,7 +6,7 @@
 #include <numeric>
 #include <set>
 
-#include "macos/live/TextFields.h"
+#include "macos/TextFields.h"
 
 namespace macos::live {
 namespace {

@@ -1,10 +1,11 @@
-// The small readers the kernel's text files share: lines, blanks around a field, whole numbers.
+// The small readers the text of the machines' sources shares (the kernel's files, what a Mac
+// prints): lines, blanks around a field, whole numbers.
 #pragma once
 #include <charconv>
 #include <optional>
 #include <string_view>
 
-namespace macos::live {
+namespace macos {
 
 inline bool IsSpaceOrLineEnd(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
@@ -35,4 +36,4 @@ std::optional<T> WholeNumber(std::string_view text, int base = 10) {
     return value;
 }
 
-}  // namespace macos::live
+}  // namespace macos
