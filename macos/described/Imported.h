@@ -20,6 +20,9 @@ enum class VersionOrigin { None, DarwinMajor, KernelRelease, ProductVersion };
 struct Imported {
     Machine machine;
     VersionOrigin versionOrigin = VersionOrigin::None;
+    // A lossy source (a System Report): none of its facts replaces one an exact source states,
+    // whichever comes first.
+    bool lossy = false;
     // Class chains for the registry readers of later files (machine files only).
     ClassChains ioKitClasses;
     // Parts that could not be read and were skipped, by line.
