@@ -6,10 +6,15 @@
 
 #include <cerrno>
 #include <cstring>
+#include <algorithm>
+#include <set>
 #include <unordered_map>
 
 #include "macos/described/IoregText.h"
 #include "macos/described/MachineFile.h"
+#include "macos/described/ReportFolder.h"
+#include "macos/described/SystemProfilerText.h"
+#include "macos/described/SystemReport.h"
 #include "macos/described/SwVersText.h"
 #include "macos/described/SysctlText.h"
 #include "macos/described/VersionFacts.h"
@@ -71,6 +76,7 @@ Format FormatOf(std::string_view text) {
     if (LooksLikeSwVers(text)) return Format::SwVers;
     if (LooksLikeIoreg(text)) return Format::Ioreg;
     if (LooksLikeSysctl(text)) return Format::Sysctl;
+    if (LooksLikeSystemProfilerText(text)) return Format::SystemProfilerText;
     return Format::Unknown;
 }
 
@@ -99,9 +105,16 @@ Imported ReadDescription(std::string_view text, const ClassChains& extraClasses)
         case Format::VmStat:
             out = ReadVmStat(text);
             break;
+        case Format::SystemProfilerText:
+            out = FromSystemReport(ReadSystemProfilerText(text));
+            break;
+        case Format::SystemProfilerXml:
+            out.error = SourceWarning{0, "System Profiler XML is not read yet"};
+            break;
         case Format::Unknown:
-            out.error = SourceWarning{
-                0, "not a machine file, nor ioreg, sysctl, sw_vers or vm_stat output"};
+            out.error = SourceWarning{0,
+                                      "not a machine file, nor ioreg, sysctl, sw_vers, vm_stat or "
+                                      "System Profiler output"};
             return out;
     }
     // A machine file that states nothing describes a machine on which every query fails, and
@@ -167,6 +180,58 @@ void Merge(Imported& into, Imported later) {
     for (auto& warning : later.warnings) into.warnings.push_back(std::move(warning));
 }
 
+void FillGaps(Imported& into, Imported lossy) {
+    Machine& m = into.machine;
+    Machine& l = lossy.machine;
+    if (lossy.versionOrigin != VersionOrigin::None && lossy.versionOrigin > into.versionOrigin) {
+        for (OSType selector : kVersionSelectors) m.gestalt.erase(selector);
+        for (OSType selector : kVersionSelectors) {
+            auto answer = l.gestalt.find(selector);
+            if (answer != l.gestalt.end()) m.gestalt[selector] = answer->second;
+        }
+        into.versionOrigin = lossy.versionOrigin;
+    }
+    // Selectors that one figure fills go as a group: a memory size or a clock that an exact
+    // source states is not to be half replaced.
+    constexpr OSType kGroups[][3] = {
+        {FourCharCode("ramm"), FourCharCode("ram "), FourCharCode("lram")},
+        {FourCharCode("mclk"), FourCharCode("pclk"), 0},
+        {FourCharCode("bclm"), FourCharCode("bclk"), 0},
+    };
+    std::set<OSType> exactlyStated;
+    for (const auto& [selector, answer] : m.gestalt) {
+        exactlyStated.insert(selector);
+        for (const auto& group : kGroups)
+            if (std::find(std::begin(group), std::end(group), selector) != std::end(group))
+                exactlyStated.insert(std::begin(group), std::end(group));
+    }
+    for (auto& [selector, answer] : l.gestalt)
+        if (!IsVersionSelector(selector) && !exactlyStated.count(selector))
+            m.gestalt[selector] = answer;
+    for (auto& [name, value] : l.sysctlIntegers) m.sysctlIntegers.emplace(name, value);
+    auto fill = [](auto& into, auto& from) {
+        if (!into && from) into = std::move(from);
+    };
+    fill(m.pageSize, l.pageSize);
+    fill(m.freePages, l.freePages);
+    fill(m.mpProcessors, l.mpProcessors);
+    fill(m.currentProcessorMHz, l.currentProcessorMHz);
+    fill(m.maximumProcessorMHz, l.maximumProcessorMHz);
+    fill(m.minimumProcessorMHz, l.minimumProcessorMHz);
+    fill(m.userFullName, l.userFullName);
+    fill(m.userShortName, l.userShortName);
+    fill(m.computerName, l.computerName);
+    fill(m.hostName, l.hostName);
+    if (m.ioRegistry.entries.empty()) m.ioRegistry.entries = std::move(l.ioRegistry.entries);
+    if (m.displays.empty() && !l.displays.empty()) {
+        m.displays = std::move(l.displays);
+        m.mainDisplay = l.mainDisplay;
+    }
+    if (m.renderers.empty()) m.renderers = std::move(l.renderers);
+    fill(m.systemFont, l.systemFont);
+    for (auto& warning : lossy.warnings) into.warnings.push_back(std::move(warning));
+}
+
 std::optional<std::string> ReadBoundedFile(const std::string& path, std::string& error) {
     // Opened without blocking, so a FIFO or a device named here cannot hold the process; only a
     // regular file is read, and no more than the limit.
@@ -214,13 +279,40 @@ LoadedMachine LoadMachineFiles(const std::vector<std::string>& paths) {
     auto where = [](const std::string& path, size_t line) {
         return line ? path + ":" + std::to_string(line) : path;
     };
-    if (paths.size() > kMostFiles) {
-        loaded.error = "more than " + std::to_string(kMostFiles) + " machine files";
-        return loaded;
-    }
-    std::vector<std::string> texts;
+    // The files to read, each with whether a folder brought it (then a file that cannot be read
+    // is passed over with a warning instead of stopping the load).
+    struct Source {
+        std::string path, text;
+        bool inFolder = false;
+    };
+    std::vector<Source> sources;
     size_t held = 0;
+    auto tooMany = [&loaded]() {
+        loaded.error = "more than " + std::to_string(kMostFiles) + " machine files";
+    };
+    auto tooLarge = [&loaded](const std::string& path) {
+        loaded.error = path + ": the files together are larger than " +
+                       std::to_string(kMostLoadBytes / (1024 * 1024)) + " MiB";
+    };
     for (const auto& path : paths) {
+        if (IsFolder(path)) {
+            FolderContents folder = ReadCaptureFolder(
+                path, [](std::string_view start) { return FormatOf(start) != Format::Unknown; },
+                FolderLimits{kMostFileBytes, kMostFiles - sources.size(), kMostLoadBytes - held});
+            if (folder.error) {
+                loaded.error = path + ": " + *folder.error;
+                return loaded;
+            }
+            for (auto& warning : folder.warnings) loaded.warnings.push_back(std::move(warning));
+            for (auto& file : folder.files) {
+                if (sources.size() == kMostFiles) return tooMany(), loaded;
+                held += file.text.size();
+                if (held > kMostLoadBytes) return tooLarge(file.path), loaded;
+                sources.push_back({std::move(file.path), std::move(file.text), true});
+            }
+            continue;
+        }
+        if (sources.size() == kMostFiles) return tooMany(), loaded;
         std::string reason;
         auto text = ReadBoundedFile(path, reason);
         if (!text) {
@@ -228,41 +320,51 @@ LoadedMachine LoadMachineFiles(const std::vector<std::string>& paths) {
             return loaded;
         }
         held += text->size();
-        if (held > kMostLoadBytes) {
-            loaded.error = path + ": the files together are larger than " +
-                           std::to_string(kMostLoadBytes / (1024 * 1024)) + " MiB";
-            return loaded;
-        }
-        texts.push_back(std::move(*text));
+        if (held > kMostLoadBytes) return tooLarge(path), loaded;
+        sources.push_back({path, std::move(*text), false});
     }
+
     // Class chains from machine files serve every ioreg file, wherever it stands in the list.
-    std::vector<std::optional<Imported>> machineFiles(texts.size());
+    std::vector<std::optional<Imported>> read(sources.size());
     ClassChains classes;
-    for (size_t i = 0; i < texts.size(); ++i) {
-        if (FormatOf(texts[i]) != Format::MachineFile) continue;
-        machineFiles[i] = ReadDescription(texts[i]);
-        if (machineFiles[i]->error) {
-            loaded.error = where(paths[i], machineFiles[i]->error->line) + ": " +
-                           machineFiles[i]->error->message;
-            return loaded;
-        }
-        for (const auto& [name, chain] : machineFiles[i]->ioKitClasses) classes[name] = chain;
+    for (size_t i = 0; i < sources.size(); ++i) {
+        if (FormatOf(sources[i].text) != Format::MachineFile) continue;
+        read[i] = ReadDescription(sources[i].text);
+        if (read[i]->error) continue;
+        for (const auto& [name, chain] : read[i]->ioKitClasses) classes[name] = chain;
     }
-    Imported merged;
-    for (size_t i = 0; i < texts.size(); ++i) {
-        Imported one =
-            machineFiles[i] ? std::move(*machineFiles[i]) : ReadDescription(texts[i], classes);
+    Imported exact, lossy;
+    size_t taken = 0;
+    for (size_t i = 0; i < sources.size(); ++i) {
+        const Source& source = sources[i];
+        Imported one = read[i] ? std::move(*read[i]) : ReadDescription(source.text, classes);
         if (one.error) {
-            loaded.error = where(paths[i], one.error->line) + ": " + one.error->message;
-            return loaded;
+            std::string reason = where(source.path, one.error->line) + ": " + one.error->message;
+            if (!source.inFolder) {
+                loaded.error = reason;
+                return loaded;
+            }
+            loaded.warnings.push_back(reason + "; skipped");
+            continue;
         }
+        // Any JSON object reads as a machine file; in a folder, one that names nothing a machine
+        // file holds is some other program's file.
+        if (source.inFolder && !StatesAnyFact(one) && !one.warnings.empty()) continue;
         for (const auto& warning : one.warnings)
-            loaded.warnings.push_back(where(paths[i], warning.line) + ": " + warning.message);
+            loaded.warnings.push_back(where(source.path, warning.line) + ": " + warning.message);
         one.warnings.clear();
-        Merge(merged, std::move(one));
+        ++taken;
+        Merge(one.lossy ? lossy : exact, std::move(one));
     }
-    loaded.machine = std::move(merged.machine);
-    loaded.ioKitClasses = std::move(merged.ioKitClasses);
+    if (taken == 0) {
+        std::string named;
+        for (const auto& path : paths) named += (named.empty() ? "" : ", ") + path;
+        loaded.error = named + ": holds no machine file nor any capture of a known format";
+        return loaded;
+    }
+    FillGaps(exact, std::move(lossy));
+    loaded.machine = std::move(exact.machine);
+    loaded.ioKitClasses = std::move(exact.ioKitClasses);
     return loaded;
 }
 

@@ -1,0 +1,45 @@
+// A folder of captures, as a report tool writes one or a support ticket's attachments unpack:
+// the regular files below it whose first bytes are of a known format, read within limits. Links
+// are not followed and nothing but a regular file is opened, so a folder cannot lead the reading
+// elsewhere or block it.
+#pragma once
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace macos::described {
+
+struct FolderLimits {
+    size_t fileBytes = 0;   // a file larger than this is passed over with a warning
+    size_t files = 0;       // more files of a known format than this: the folder is refused
+    size_t totalBytes = 0;  // more bytes in them than this: the folder is refused
+};
+
+struct FolderFile {
+    std::string path;  // the folder's path, "/", and the path below it
+    std::string text;
+};
+
+struct FolderContents {
+    std::vector<FolderFile> files;  // by path
+    // One line each, "PATH: message", for a file of a known format that was passed over, or
+    // entries past the most a folder is searched for.
+    std::vector<std::string> warnings;
+    std::optional<std::string> error;  // the folder cannot be read, or holds too much
+};
+
+// Levels of folders below the one named that are searched, and the entries looked at in all.
+constexpr int kFolderDepth = 4;
+constexpr size_t kMostFolderEntries = 10000;
+// How much of a file is read to judge its format.
+constexpr size_t kFormatProbeBytes = 64 * 1024;
+
+// Whether the path names a folder (a link to one included).
+bool IsFolder(const std::string& path);
+// The files below the folder whose first kFormatProbeBytes `known` accepts, read whole.
+FolderContents ReadCaptureFolder(const std::string& folder, bool (*known)(std::string_view start),
+                                 const FolderLimits& limits);
+
+}  // namespace macos::described

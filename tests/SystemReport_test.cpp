@@ -1,0 +1,257 @@
+// What a System Report states, mapped into the machine model: exact facts as stated, rounded
+// figures at their printed precision, what it does not state left failed; the primary interface
+// and the order of the drives as the registry would have them. Reports are given as small texts
+// in the form system_profiler prints (the text reader's own tests are beside this one).
+#include "macos/described/SystemReport.h"
+
+#include <gtest/gtest.h>
+
+#include "macos/described/MachineFile.h"
+#include "macos/described/SystemProfilerText.h"
+
+namespace {
+using namespace macos::described;
+
+std::string Overview(const std::string& fields) {
+    return "Hardware:\n\n    Hardware Overview:\n\n" + fields;
+}
+std::string Software(const std::string& fields) {
+    return "Software:\n\n    System Software Overview:\n\n" + fields;
+}
+
+// The facts outside the registry, as a machine file.
+std::string FactsBesideTheRegistry(Imported imported) {
+    imported.machine.ioRegistry.entries.clear();
+    return WriteMachineFile(imported.machine);
+}
+std::string Expected(const char* machineFile) {
+    Imported expected = ReadMachineFile(machineFile);
+    EXPECT_FALSE(expected.error) << expected.error->message;
+    return WriteMachineFile(expected.machine);
+}
+
+const macos::plist::Node* Property(const macos::IORegistryEntryModel& entry, const char* key) {
+    for (const auto& [name, value] : entry.properties)
+        if (name == key) return &value;
+    return nullptr;
+}
+
+// The registry as the searches see it: "class:what" per entry, in order.
+std::vector<std::string> Registry(const Imported& imported) {
+    std::vector<std::string> shown;
+    for (const auto& entry : imported.machine.ioRegistry.entries) {
+        std::string line = entry.classes.front() + ":";
+        for (const auto& [key, value] : entry.properties) {
+            if (value.kind == macos::plist::Node::Kind::Data) {
+                static const char hex[] = "0123456789abcdef";
+                line += " " + key + "=<";
+                for (unsigned char b : value.bytes) line += std::string{hex[b >> 4], hex[b & 15]};
+                line += ">";
+            } else if (value.kind == macos::plist::Node::Kind::Dict) {
+                line += " serial=[" + value.entries.front().second.text + "]";
+            } else if (value.kind == macos::plist::Node::Kind::String) {
+                line += " " + key + "=" + value.text;
+            } else {
+                line += " " + key;
+            }
+        }
+        if (!entry.parent.empty()) line += " <- " + entry.parent;
+        shown.push_back(line);
+    }
+    return shown;
+}
+
+Imported Map(const std::string& text) { return FromSystemReport(ReadSystemProfilerText(text)); }
+
+TEST(SystemReportTest, FactsBesideTheRegistry) {
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* expected;  // a machine file
+        VersionOrigin origin;
+    };
+    const Case cases[] = {
+        {"the Power Mac G5: a PowerPC runs a thread a core",
+         Overview("      Processor Name: PowerPC G5 (1.1)\n      Processor Speed: 2.3 GHz\n"
+                  "      Number Of CPUs: 2\n      Memory: 2 GB\n      Bus Speed: 1.15 GHz\n"),
+         R"({"gestalt": {"mclk": 2300, "pclk": 2300000000, "bclm": 1150, "bclk": 1150000000,
+                         "ramm": 2048, "ram ": 2147483648, "lram": 2147483648},
+             "sysctl": {"hw.physicalcpu": 2, "hw.logicalcpu": 2, "hw.ncpu": 2}, "mpProcessors": 2})",
+         VersionOrigin::None},
+        {"a decimal comma; no word on threads leaves them unknown",
+         Overview("      Processor Name: Intel Core 2 Duo\n      Processor Speed: 2 GHz\n"
+                  "      Total Number of Cores: 2\n      Bus Speed: 1,07 GHz\n"),
+         R"({"gestalt": {"mclk": 2000, "pclk": 2000000000, "bclm": 1070, "bclk": 1070000000},
+             "sysctl": {"hw.physicalcpu": 2}})",
+         VersionOrigin::None},
+        {"Hyper-Threading on: two threads a core",
+         Overview("      Total Number of Cores: 4\n      Hyper-Threading Technology: Enabled\n"),
+         R"({"sysctl": {"hw.physicalcpu": 4, "hw.logicalcpu": 8, "hw.ncpu": 8}, "mpProcessors": 8})",
+         VersionOrigin::None},
+        {"Hyper-Threading off",
+         Overview("      Total Number of Cores: 4\n      Hyper-Threading Technology: Disabled\n"),
+         R"({"sysctl": {"hw.physicalcpu": 4, "hw.logicalcpu": 4, "hw.ncpu": 4}, "mpProcessors": 4})",
+         VersionOrigin::None},
+        {"Apple silicon: cores of two kinds, no clock",
+         Overview("      Chip: Apple M1\n      Total Number of Cores: 8 (4 performance and 4 "
+                  "efficiency)\n      Memory: 16 GB\n"),
+         R"({"gestalt": {"ramm": 16384}, "sysctl": {"hw.physicalcpu": 8}})", VersionOrigin::None},
+        {"megahertz, half a gigabyte", Overview("      CPU Speed: 867 MHz\n      Memory: 512 MB\n"),
+         R"({"gestalt": {"mclk": 867, "pclk": 867000000, "ramm": 512, "ram ": 536870912,
+                         "lram": 536870912}})",
+         VersionOrigin::None},
+        {"a clock kept as printed, not as the processor runs",
+         Overview("      Processor Speed: 2.66 GHz\n      Memory: 1.5 GB\n"),
+         R"({"gestalt": {"mclk": 2660, "pclk": 2660000000, "ramm": 1536, "ram ": 1610612736,
+                         "lram": 1610612736}})",
+         VersionOrigin::None},
+        {"the version, exactly", Software("      System Version: Mac OS X 10.5.8 (9L31a)\n"
+                                          "      Kernel Version: Darwin 9.8.0\n"),
+         R"({"gestalt": {"sys1": 10, "sys2": 5, "sys3": 8, "sysv": 4184}})",
+         VersionOrigin::ProductVersion},
+        {"a version of two numbers is exact too", Software("      System Version: Mac OS X 10.7 (11A511)\n"),
+         R"({"gestalt": {"sys1": 10, "sys2": 7, "sys3": 0, "sysv": 4208}})", VersionOrigin::ProductVersion},
+        {"macOS 11 and a server", Software("      System Version: Mac OS X Server 10.6.8 (10K549)\n"),
+         R"({"gestalt": {"sys1": 10, "sys2": 6, "sys3": 8, "sysv": 4200}})", VersionOrigin::ProductVersion},
+        {"the kernel alone names the release", Software("      Kernel Version: Darwin 20.3.0\n"),
+         R"({"gestalt": {"sys1": 11, "sys2": 0, "sys3": 0}})", VersionOrigin::DarwinMajor},
+        {"names", Software("      Computer Name: MacBook Air de test\n"
+                           "      User Name: System Administrator (root)\n"),
+         R"({"userFullName": "System Administrator", "userShortName": "root",
+             "computerName": "MacBook Air de test"})",
+         VersionOrigin::None},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Imported imported = Map(c.text);
+        EXPECT_TRUE(imported.lossy);
+        EXPECT_TRUE(imported.warnings.empty()) << imported.warnings.front().message;
+        EXPECT_EQ(imported.versionOrigin, c.origin);
+        EXPECT_EQ(FactsBesideTheRegistry(imported), Expected(c.expected));
+    }
+}
+
+TEST(SystemReportTest, StatedValuesThatCannotBeReadAreWarnings) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string warning;  // the first
+    };
+    const Case cases[] = {
+        {"a model's name where its identifier belongs",
+         Overview("      Machine Model: Power Mac G5\n"),
+         "Model Identifier: \"Power Mac G5\" cannot be read, skipped"},
+        {"no unit", Overview("      Memory: 2048\n"), "Memory: \"2048\" cannot be read, skipped"},
+        {"an unknown unit", Overview("      Processor Speed: 2 GT/s\n"),
+         "Processor Speed: \"2 GT/s\" cannot be read, skipped"},
+        {"two decimal marks", Overview("      Bus Speed: 1.0.7 GHz\n"),
+         "Bus Speed: \"1.0.7 GHz\" cannot be read, skipped"},
+        {"a fraction of a hertz", Overview("      Processor Speed: 2.0000000005 GHz\n"),
+         "Processor Speed: \"2.0000000005 GHz\" cannot be read, skipped"},
+        {"no cores", Overview("      Total Number of Cores: 0\n"),
+         "Total Number of Cores: \"0\" cannot be read, skipped"},
+        {"a negative count", Overview("      Number Of CPUs: -5\n"),
+         "Number Of CPUs: \"-5\" cannot be read, skipped"},
+        {"no memory", Overview("      Memory: 0 GB\n"), "Memory: \"0 GB\" cannot be read, skipped"},
+        {"a user name without the short one", Software("      User Name: fusioninventory\n"),
+         "User Name: \"fusioninventory\" cannot be read, skipped"},
+        {"a version that names none", Software("      System Version: Mac OS X\n"),
+         "System Version: \"Mac OS X\" cannot be read, skipped"},
+        {"an address of the wrong length",
+         "Network:\n    Ethernet:\n      BSD Device Name: en0\n      Ethernet:\n"
+         "          MAC Address: 00:14:51:61:ef\n",
+         "en0 MAC Address: \"00:14:51:61:ef\" cannot be read, skipped"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Imported imported = Map(c.text);
+        ASSERT_FALSE(imported.warnings.empty());
+        EXPECT_EQ(imported.warnings.front().message, c.warning);
+        EXPECT_EQ(FactsBesideTheRegistry(imported), Expected("{}"));
+        EXPECT_TRUE(Registry(imported).empty());
+    }
+}
+
+TEST(SystemReportTest, TheRegistryARegistryWouldHold) {
+    const std::string identity = Overview(
+        "      Model Identifier: PowerMac11,2\n      Serial Number (system): CK54202SR6V\n"
+        "      Hardware UUID: 00000000-0000-1000-8000-00145161EF08\n");
+    const std::string platform =
+        "IOPlatformExpertDevice: model=<506f7765724d616331312c3200> "
+        "IOPlatformSerialNumber=CK54202SR6V IOPlatformUUID=00000000-0000-1000-8000-00145161EF08";
+    const std::string en0 =
+        "Network:\n    Ethernet:\n      BSD Device Name: en0\n      Ethernet:\n"
+        "          MAC Address: 00:14:51:61:ef:08\n";
+    const std::string interfaces[] = {
+        "IOEthernetController: IOMACAddress=<00145161ef08>",
+        "IOEthernetInterface: BSD Name=en0 IOPrimaryInterface <- report: en0 controller"};
+    auto drive = [](const std::string& name, const std::string& bsd, const std::string& serial) {
+        return "        " + name + ":\n          Model: " + name + "\n" +
+               (serial.empty() ? "" : "          Serial Number: " + serial + "\n") +
+               (bsd.empty() ? "" : "          BSD Name: " + bsd + "\n");
+    };
+    auto disk = [](const std::string& label, const std::string& serial) {
+        std::vector<std::string> rows = {"IOBlockStorageDevice:" +
+                                         (serial.empty() ? "" : " serial=[" + serial + "]")};
+        rows.push_back("IOBlockStorageDriver: <- report: " + label);
+        return rows;
+    };
+    auto join = [](std::initializer_list<std::vector<std::string>> parts) {
+        std::vector<std::string> all;
+        for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+        return all;
+    };
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"the platform entry", identity, {platform}},
+        {"the primary interface is en0", en0, {interfaces[0], interfaces[1]}},
+        {"no address for en0, no primary interface",
+         "Wi-Fi:\n      Interfaces:\n        en1:\n          MAC Address: 00:1f:f3:bb:74:8e\n", {}},
+        {"drives by disk number, then those without a disk, as listed",
+         "ATA:\n    ATA Bus:\n" + drive("DVD", "", "B6FD7234EC63") + "Serial-ATA:\n    Bus:\n" +
+             drive("Second", "disk10", "S10") + drive("First", "disk0", "  B623KFXH ") +
+             drive("Third", "disk2", "S2"),
+         join({disk("disk0", "  B623KFXH "), disk("disk2", "S2"), disk("disk10", "S10"),
+               disk("drive 3", "B6FD7234EC63")})},
+        {"no drive from the first one shown without a serial on (a mini report hides them)",
+         "Serial-ATA:\n    Bus:\n" + drive("Hitachi", "disk0", "") + "USB:\n    Bus:\n" +
+             drive("Stick", "disk1", "10120935E6AC11000FB500A2"),
+         {}},
+        {"a drive that tells no serial is still a drive",
+         "Serial-ATA:\n    Bus:\n" + drive("A", "disk0", "Unknown") + drive("B", "disk1", "Empty") +
+             drive("C", "disk2", "S2") + drive("D", "disk3", "") + drive("E", "disk4", "S4"),
+         join({disk("disk0", ""), disk("disk1", ""), disk("disk2", "S2")})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Imported imported = Map(c.text);
+        EXPECT_EQ(Registry(imported), c.expected);
+    }
+    // An empty serial is no serial number: the device has no "Device Characteristics".
+    Imported blank = Map("Serial-ATA:\n    Bus:\n" + drive("A", "disk0", "   "));
+    ASSERT_EQ(blank.machine.ioRegistry.entries.size(), 2u);
+    EXPECT_EQ(Property(blank.machine.ioRegistry.entries[0], "Device Characteristics"), nullptr);
+}
+
+TEST(SystemReportTest, TheTableNamesEveryFactOnce) {
+    std::vector<bool> seen(size_t(ReportFact::Count), false);
+    for (const auto& location : ReportFactLocations()) {
+        SCOPED_TRACE(int(location.fact));
+        ASSERT_LT(size_t(location.fact), seen.size());
+        EXPECT_FALSE(seen[size_t(location.fact)]);
+        seen[size_t(location.fact)] = true;
+        for (auto label : location.labels)
+            EXPECT_EQ(FactOfLabel(location.section, label), location.fact);
+        for (auto key : location.keys) EXPECT_EQ(FactOfKey(location.dataType, key), location.fact);
+    }
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), false), 0);
+    EXPECT_EQ(FactOfLabel("hardware overview", "model identifier"), ReportFact::ModelIdentifier);
+    EXPECT_EQ(FactOfLabel("Memory", "Memory"), ReportFact::Count);
+    EXPECT_EQ(FactOfKey("SPSoftwareDataType", "machine_model"), ReportFact::Count);
+}
+
+}  // namespace
