@@ -89,7 +89,7 @@ TEST(SystemProfilerTextTest, FactsFromTheirOwnSections) {
         {"10.5 processors", g5, ReportFact::NumberOfCPUs, "2@9"},
         {"10.5 memory", g5, ReportFact::Memory, "2 GB@11"},
         {"10.5 bus", g5, ReportFact::BusSpeed, "1.15 GHz@12"},
-        {"10.5 serial", g5, ReportFact::SerialNumber, "CK54202SR6V@18"},
+        {"10.5 serial", g5, ReportFact::SerialNumber, "CK54202SR6V@14"},
         {"10.5 UUID", g5, ReportFact::HardwareUUID, "00000000-0000-1000-8000-00145161EF08@15"},
         {"10.5 no core count", g5, ReportFact::TotalCores, "-"},
         {"10.4 model", tiger, ReportFact::ModelIdentifier, "PowerMac7,3@6"},
