@@ -15,6 +15,7 @@
 
 namespace {
 using namespace macos::described;
+using macos::FourCharCode;
 namespace fs = std::filesystem;
 
 std::string Capture(const std::string& name) { return std::string(SITQX_TEST_CAPTURES) + "/" + name; }
@@ -28,6 +29,7 @@ class Files {
     }
     ~Files() { fs::remove_all(root_); }
     std::string Write(const std::string& name, const std::string& text) {
+        fs::create_directories((root_ / name).parent_path());
         std::ofstream(root_ / name, std::ios::binary) << text;
         return (root_ / name).string();
     }
@@ -49,6 +51,8 @@ TEST(ImportTest, FormatByContent) {
         {"sw_vers", "ProductName:\tMac OS X\nProductVersion:\t10.6.6\n", Format::SwVers},
         {"sysctl", "hw.ncpu: 2\n", Format::Sysctl},
         {"sysctl after uname -v", "Darwin Kernel Version 11.0.0: x\nhw.ncpu = 2\n", Format::Sysctl},
+        {"System Profiler text", "Hardware:\n\n    Hardware Overview:\n\n      Memory: 2 GB\n",
+         Format::SystemProfilerText},
         {"prose", "Dear support,\nmy licence stopped working.\n", Format::Unknown},
         {"empty", "", Format::Unknown},
         {"binary", std::string("\x7F" "ELF\x01\x02\x00", 7), Format::Unknown},
@@ -64,6 +68,9 @@ TEST(ImportTest, FormatByContent) {
         {"macmini3-1_10.7_sysctl.txt", Format::Sysctl},
         {"macbookpro18-1_14.4.1_sysctl-a.txt", Format::Sysctl},
         {"intel-mac_vm_stat.txt", Format::VmStat},
+        {"powermac11-2_10.5.8_system_profiler.txt", Format::SystemProfilerText},
+        {"macmini3-1_10.7_system_profiler-mini.txt", Format::SystemProfilerText},
+        {"macbookair10-1_11.2.3_system_profiler_anonymised.txt", Format::SystemProfilerText},
     };
     for (const auto& [name, format] : captures) {
         SCOPED_TRACE(name);
@@ -167,10 +174,12 @@ TEST(ImportTest, AFileThatCannotBeLoadedLoadsNothing) {
         std::string expected;  // the error line, after the folder
     };
     const Case cases[] = {
-        {"no known format", "Dear support,\n", "bad.txt: not a machine file, nor ioreg, sysctl, sw_vers or vm_stat output"},
+        {"no known format", "Dear support,\n", "bad.txt: not a machine file, nor ioreg, sysctl, sw_vers, vm_stat or System Profiler output"},
         {"a machine file with a wrong type", "{\n\"pageSize\": true}", "bad.txt:2: \"pageSize\" must be a whole number from 0 to 4294967295"},
         {"a machine file that is cut short", "{\"pageSize\": 4", "bad.txt:1: "},
         {"a known format with nothing to read", "hw.optional.sse: 1\nmachdep.cpu.family: 6\n",
+         "bad.txt: nothing in it can be read as a fact of the machine"},
+        {"a report with nothing to read", "Hardware:\n\n    Hardware Overview:\n\n      Model Name: Mac mini\n",
          "bad.txt: nothing in it can be read as a fact of the machine"},
     };
     for (const auto& c : cases) {
@@ -253,6 +262,170 @@ TEST(ImportTest, TheCapturesOfOneMacMerge) {
     EXPECT_TRUE(loaded.warnings.empty());
     EXPECT_EQ(loaded.machine.hostName, "akasurde-mac");
     EXPECT_EQ(loaded.machine.freePages, 28430u);
+}
+
+// A System Report fills only what the exact sources leave unsaid, whichever comes first; its
+// exact version still replaces one inferred from a Darwin version.
+TEST(ImportTest, AReportFillsOnlyWhatExactSourcesLeave) {
+    Files files;
+    std::string sysctl = files.Write("sysctl.txt",
+                                     "hw.memsize: 2147483648\nhw.cpufrequency: 2000000000\n"
+                                     "hw.busfrequency: 1064000000\nkern.osrelease: 11.0.0\n");
+    std::string report = files.Write(
+        "report.txt",
+        "Hardware:\n\n    Hardware Overview:\n\n      Model Identifier: Macmini3,1\n"
+        "      Processor Speed: 2 GHz\n      Total Number of Cores: 2\n      Memory: 4 GB\n"
+        "      Bus Speed: 1,07 GHz\n      Serial Number (system): YM9034YS19X\n"
+        "Software:\n\n    System Software Overview:\n\n      System Version: Mac OS X 10.7.4 (11E53)\n"
+        "      Computer Name: Mini\n");
+    std::string later = files.Write(
+        "later.txt",
+        "Software:\n\n    System Software Overview:\n\n      System Version: Mac OS X 10.7.5 (11G63)\n");
+    std::string swVers = files.Write("sw_vers.txt", "ProductName:\tMac OS X\nProductVersion:\t10.7.3\n");
+    std::string ioreg = files.Write("ioreg.txt",
+                                    "+-o Root  <class IORegistryEntry, id 0x100000100, retain 12>\n"
+                                    "  {\n  }\n  \n"
+                                    "  +-o Macmini3,1  <class IOPlatformExpertDevice, id 0x100000110, registered, "
+                                    "matched, active, busy 0 (1 ms), retain 24>\n"
+                                    "    {\n      \"IOPlatformSerialNumber\" = \"C02F917PDF93\"\n    }\n");
+    const char* fromSysctlAndReport =
+        R"({"gestalt": {"ramm": 2048, "ram ": 2147483648, "lram": 2147483648, "mclk": 2000,
+                        "pclk": 2000000000, "bclm": 1064, "bclk": 1064000000,
+                        "sys1": 10, "sys2": 7, "sys3": 4, "sysv": 4212},
+            "sysctl": {"hw.physicalcpu": 2}, "currentProcessorMHz": 2000, "computerName": "Mini"})";
+    struct Case {
+        const char* name;
+        std::vector<std::string> paths;
+        std::string expectedVersion;  // sys1.sys2.sys3
+        bool reportsRegistry;
+    };
+    const Case cases[] = {
+        {"sysctl, then the report", {sysctl, report}, "10.7.4", true},
+        {"the report, then sysctl", {report, sysctl}, "10.7.4", true},
+        {"between reports the later wins", {report, later, sysctl}, "10.7.5", true},
+        {"an exact version of an exact source stays", {report, swVers}, "10.7.3", true},
+        {"the same, the other way", {swVers, report}, "10.7.3", true},
+        {"with an ioreg, the registry is the ioreg's alone", {report, ioreg}, "10.7.4", false},
+        {"the same, the other way", {ioreg, report}, "10.7.4", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoadedMachine loaded = LoadMachineFiles(c.paths);
+        ASSERT_FALSE(loaded.error) << *loaded.error;
+        const auto& g = loaded.machine.gestalt;
+        EXPECT_EQ(std::to_string(g.at(FourCharCode("sys1")).response) + "." +
+                      std::to_string(g.at(FourCharCode("sys2")).response) + "." +
+                      std::to_string(g.at(FourCharCode("sys3")).response),
+                  c.expectedVersion);
+        std::vector<std::string> names;
+        for (const auto& entry : loaded.machine.ioRegistry.entries) names.push_back(entry.name);
+        if (c.reportsRegistry) {
+            EXPECT_EQ(names, (std::vector<std::string>{"report: platform"}));
+        } else {
+            EXPECT_EQ(names, (std::vector<std::string>{"Root id 0x100000100", "Macmini3,1 id 0x100000110"}));
+        }
+        EXPECT_EQ(loaded.machine.computerName, "Mini");
+    }
+    // Every fact but the version and the name as sysctl states it; the cores it does not state.
+    for (const auto& order : {std::vector<std::string>{sysctl, report}, std::vector<std::string>{report, sysctl}}) {
+        LoadedMachine loaded = LoadMachineFiles(order);
+        ASSERT_FALSE(loaded.error);
+        loaded.machine.ioRegistry.entries.clear();
+        loaded.machine.sysctlIntegers.erase("hw.ncpu");
+        loaded.machine.mpProcessors.reset();
+        EXPECT_EQ(WriteMachineFile(loaded.machine), WriteMachineFile(ReadMachineFile(fromSysctlAndReport).machine));
+    }
+}
+
+// A folder stands for the captures in it, read in the order of their paths; everything else in
+// it is passed over.
+TEST(ImportTest, AFolderStandsForItsCaptures) {
+    const std::vector<std::string> mini = {"macmini3-1_10.7_ioreg-lw0.txt", "macmini3-1_10.7_sysctl.txt",
+                                           "macmini3-1_10.7_system_profiler-mini.txt"};
+    auto read = [](const std::string& path) {
+        std::string reason;
+        return *ReadBoundedFile(path, reason);
+    };
+    Files files;
+    std::vector<std::string> named;
+    for (const auto& name : mini) {
+        named.push_back(Capture(name));
+        files.Write("ticket/attachments/" + name, read(Capture(name)));
+    }
+    files.Write("ticket/README.md", "# Ticket 4411\nThe licence stopped working.\n");
+    files.Write("ticket/package.json", "{\"name\": \"report\", \"version\": \"1.0.0\"}\n");
+    files.Write("ticket/screenshot.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
+    files.Write("ticket/Logs/system.log", "Mar 11 17:21:18 localhost kernel[0]: BSD root: disk0s2\n");
+    LoadedMachine fromFolder = LoadMachineFiles({files.Path("ticket")});
+    ASSERT_FALSE(fromFolder.error) << *fromFolder.error;
+    LoadedMachine fromFiles = LoadMachineFiles(named);
+    ASSERT_FALSE(fromFiles.error);
+    EXPECT_EQ(WriteMachineFile(fromFolder.machine), WriteMachineFile(fromFiles.machine));
+    EXPECT_EQ(fromFolder.warnings.size(), fromFiles.warnings.size());
+
+    // Nothing of a known format: the one-line error, naming the folder.
+    Files unrelated;
+    unrelated.Write("notes/README.md", "# Notes\n");
+    unrelated.Write("notes/data.json", "{\"a\": 1}");
+    LoadedMachine none = LoadMachineFiles({unrelated.Path("notes")});
+    ASSERT_TRUE(none.error);
+    EXPECT_EQ(*none.error, unrelated.Path("notes") + ": holds no machine file nor any capture of a known format");
+    LoadedMachine empty = LoadMachineFiles({unrelated.Path("notes/empty")});
+    ASSERT_TRUE(empty.error);
+}
+
+TEST(ImportTest, WhatAFolderSearchPassesOver) {
+    Files files;
+    auto swVers = [](const char* version) {
+        return std::string("ProductName:\tMac OS X\nProductVersion:\t") + version + "\n";
+    };
+    auto versionOf = [](const LoadedMachine& loaded) {
+        return loaded.machine.gestalt.count(FourCharCode("sys3"))
+                   ? loaded.machine.gestalt.at(FourCharCode("sys3")).response
+                   : -1;
+    };
+    // By path: "a.txt" sorts before "a/x.txt", so the one in the folder comes later and wins.
+    files.Write("f/a/x.txt", swVers("10.7.2"));
+    files.Write("f/a.txt", swVers("10.7.1"));
+    LoadedMachine byPath = LoadMachineFiles({files.Path("f")});
+    ASSERT_FALSE(byPath.error);
+    EXPECT_EQ(versionOf(byPath), 2);
+
+    // Four levels of folders below it are searched, not a fifth.
+    files.Write("deep/1/2/3/4/in.txt", swVers("10.7.4"));
+    files.Write("deep/1/2/3/4/5/out.txt", swVers("10.7.5"));
+    LoadedMachine deep = LoadMachineFiles({files.Path("deep")});
+    ASSERT_FALSE(deep.error);
+    EXPECT_EQ(versionOf(deep), 4);
+
+    // A link is not followed, a pipe is not opened (it would block), a capture that cannot be
+    // read is a warning naming it.
+    std::string outside = files.Write("outside.txt", swVers("10.7.9"));
+    files.Write("g/ok.txt", swVers("10.7.3"));
+    fs::create_symlink(outside, files.Path("g/link.txt"));
+    fs::create_directory_symlink(files.Path("deep"), files.Path("g/linked-folder"));
+    ASSERT_EQ(::mkfifo(files.Path("g/pipe.txt").c_str(), 0600), 0);
+    files.Write("g/z-bad.txt", "hw.optional.sse: 1\n");
+    LoadedMachine passed = LoadMachineFiles({files.Path("g")});
+    ASSERT_FALSE(passed.error) << *passed.error;
+    EXPECT_EQ(versionOf(passed), 3);
+    EXPECT_EQ(passed.warnings, (std::vector<std::string>{
+                                   files.Path("g/z-bad.txt") +
+                                   ": nothing in it can be read as a fact of the machine; skipped"}));
+
+    // A file of a known format too large to read is named and passed over.
+    files.Write("h/big.txt", swVers("10.7.6") + std::string(kMostFileBytes, '\n'));
+    files.Write("h/small.txt", swVers("10.7.7"));
+    LoadedMachine big = LoadMachineFiles({files.Path("h")});
+    ASSERT_FALSE(big.error);
+    EXPECT_EQ(versionOf(big), 7);
+    EXPECT_EQ(big.warnings, (std::vector<std::string>{files.Path("h/big.txt") + ": skipped: larger than 16 MiB"}));
+
+    // More captures than a load takes: refused, as for files named one by one.
+    for (size_t i = 0; i <= kMostFiles; ++i) files.Write("many/" + std::to_string(1000 + i), swVers("10.7.1"));
+    LoadedMachine many = LoadMachineFiles({files.Path("many")});
+    ASSERT_TRUE(many.error);
+    EXPECT_EQ(*many.error, files.Path("many") + ": more than 64 machine files");
 }
 
 }  // namespace
