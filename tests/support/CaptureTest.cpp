@@ -27,4 +27,16 @@ void CaptureTest::ExpectAnswers(const std::vector<ExpectedAnswer>& rows) {
     }
 }
 
+std::vector<std::pair<std::string, host::Value>> CaptureTest::AnswerAll() {
+    std::vector<std::pair<std::string, host::Value>> answers;
+    for (const auto& method : Module().methods) {
+        auto result = host::CallMethod(method, host::PlaceholderArguments(method));
+        EXPECT_TRUE(result.value) << method.declarationText << ": " << result.error;
+        answers.emplace_back(method.declarationText,
+                             result.value.value_or(host::Value{host::NullString{}}));
+    }
+    for (const char* call : {"ProcessorCount(1)", "ProcessorCount(2)"}) answers.emplace_back(call, Eval(call));
+    return answers;
+}
+
 }  // namespace testing_support

@@ -29,6 +29,8 @@ class CaptureTest : public PluginTest {
     void LoadCaptures(const std::vector<std::string>& names);
     // Evaluates every row and compares whole values.
     void ExpectAnswers(const std::vector<ExpectedAnswer>& rows);
+    // Every method's answer, by its declaration, and the processor count in each mode.
+    std::vector<std::pair<std::string, host::Value>> AnswerAll();
     std::vector<std::string> warnings_;
 };
 
