@@ -18,8 +18,8 @@ const std::vector<Option>& Options() {
         {"--host-version", "V|none",
          "play a host of that version (default 2013.03), or one without a version"},
         {"--machine", "FILE",
-         "answer from a machine file or a Mac's ioreg/sysctl/sw_vers/vm_stat output; repeatable, "
-         "later facts win"},
+         "answer from a machine file, a Mac's ioreg/sysctl/sw_vers/vm_stat output or System "
+         "Report, or a folder of them; repeatable, later facts win"},
         {"--describe", nullptr, "print the machine in force as a machine file (JSON) and exit"},
         {"--sysroot", "DIR", "read the live machine's files (/proc, /sys, /etc) below DIR"},
         {"--json", nullptr, "print one JSON object (with --every: one JSON object per line)"},

@@ -66,6 +66,10 @@ TEST(DescribedMachinesTest, RoundTripOfEachCapture) {
         {"macbookpro8-3_10.6.6_ioreg-l.txt"},
         {"macbookpro12-1_ioreg-rd1-c-IOPlatformExpertDevice.txt"},
         {"macbookpro18-1_14.4.1_sysctl-a.txt", "intel-mac_vm_stat.txt"},
+        {"powermac11-2_10.5.8_system_profiler.txt"},
+        {"macmini3-1_10.7_system_profiler-mini.txt"},
+        {"macbookair10-1_11.2.3_system_profiler_anonymised.txt"},
+        {"macmini3-1_10.7_ioreg-lw0.txt", "macmini3-1_10.7_sysctl.txt", "macmini3-1_10.7_system_profiler-mini.txt"},
     };
     for (const auto& set : sets) {
         SCOPED_TRACE(set.front());
@@ -114,6 +118,32 @@ TEST(DescribedMachinesTest, RoundTripOfTheLiveMachine) {
     EXPECT_GE(compared, 50u);
 }
 
+// A folder of captures, as a ticket's attachments unpack: the Mac mini's three files in it, among
+// files of no known format, answer as the three named one by one.
+TEST(DescribedMachinesTest, AFolderOfCaptures) {
+    const std::vector<std::string> mini = {"macmini3-1_10.7_ioreg-lw0.txt", "macmini3-1_10.7_sysctl.txt",
+                                           "macmini3-1_10.7_system_profiler-mini.txt"};
+    std::string folder = testing_support::MakeTemporaryFolder();
+    fs::create_directories(folder + "/DarwinDumper/SystemInfo");
+    for (const auto& name : mini) fs::copy_file(CapturePath(name), folder + "/DarwinDumper/" + name);
+    std::ofstream(folder + "/DarwinDumper/SystemInfo/notes.txt") << "Dumped on a Mac mini.\n";
+    std::ofstream(folder + "/index.html") << "<html><body>report</body></html>\n";
+    Outcome fromFolder = PluginHost("--json --machine '" + folder + "'", true);
+    EXPECT_EQ(fromFolder.status, 0);
+    Outcome named = PluginHost("--json" + Machines(mini), true);
+    EXPECT_EQ(named.status, 0);
+    EXPECT_EQ(fromFolder.output, named.output);
+
+    // A folder with nothing of a known format is the one-line error.
+    std::string unrelated = testing_support::MakeTemporaryFolder();
+    std::ofstream(unrelated + "/notes.txt") << "Dear support,\n";
+    Outcome none = PluginHost("--machine '" + unrelated + "' OSName", true);
+    EXPECT_EQ(none.status, 2);
+    EXPECT_EQ(none.output, "plugin-host: " + unrelated + ": holds no machine file nor any capture of a known format\n");
+    testing_support::RemoveTree(folder);
+    testing_support::RemoveTree(unrelated);
+}
+
 TEST(DescribedMachinesTest, AFileThatCannotBeLoaded) {
     ScratchFile prose("prose.txt"), broken("broken.json");
     prose.Write("Dear support,\nmy licence stopped working.\n");
@@ -125,13 +155,13 @@ TEST(DescribedMachinesTest, AFileThatCannotBeLoaded) {
     };
     const Case cases[] = {
         {"no known format", " --machine " + prose.path() + " OSName",
-         "plugin-host: " + prose.path() + ": not a machine file, nor ioreg, sysctl, sw_vers or vm_stat output\n"},
+         "plugin-host: " + prose.path() +
+             ": not a machine file, nor ioreg, sysctl, sw_vers, vm_stat or System Profiler output\n"},
         {"a wrong type names the line", " --machine " + CapturePath("intel-mac_vm_stat.txt") + " --machine " + broken.path(),
          "plugin-host: " + broken.path() + ":3: \"freePages\" must be a whole number from 0 to 4294967295\n"},
         {"a missing file", " --machine /nonexistent/machine.json --describe",
          "plugin-host: /nonexistent/machine.json: cannot be read: No such file or directory\n"},
-        {"a folder", " --machine " + fs::temp_directory_path().string(),
-         "plugin-host: " + fs::temp_directory_path().string() + ": cannot be read: not a regular file\n"},
+        {"a device", " --machine /dev/null", "plugin-host: /dev/null: cannot be read: not a regular file\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
