@@ -1,6 +1,6 @@
 // How long each reader of a described machine takes over the captures in tests/captures/: the
 // ioreg dump of the Mac mini (the largest, about 0.7 MB), the sysctl outputs, vm_stat, a
-// sw_vers text, the machine file of the Mac mini, and the whole load with its file reads.
+// sw_vers text, the Power Mac G5's System Report, the machine file of the Mac mini, and the whole load with its file reads.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -12,6 +12,8 @@
 #include "macos/described/IoregText.h"
 #include "macos/described/MachineFile.h"
 #include "macos/described/SwVersText.h"
+#include "macos/described/SystemProfilerText.h"
+#include "macos/described/SystemReport.h"
 #include "macos/described/SysctlText.h"
 #include "macos/described/VmStatText.h"
 
@@ -65,6 +67,11 @@ void SysctlAppleSilicon(benchmark::State& state) {
 void VmStat(benchmark::State& state) {
     Run(state, Text("intel-mac_vm_stat.txt"), [](const std::string& t) { return ReadVmStat(t); });
 }
+// A full System Report as text, read and mapped.
+void SystemProfilerText(benchmark::State& state) {
+    Run(state, Text("powermac11-2_10.5.8_system_profiler.txt"),
+        [](const std::string& t) { return FromSystemReport(ReadSystemProfilerText(t)); });
+}
 void SwVers(benchmark::State& state) {
     Run(state, "ProductName:\tMac OS X\nProductVersion:\t10.6.6\nBuildVersion:\t10J3210\n",
         [](const std::string& t) { return ReadSwVers(t); });
@@ -93,6 +100,7 @@ BENCHMARK(SysctlMacMini)->Unit(benchmark::kMicrosecond);
 BENCHMARK(SysctlAppleSilicon)->Unit(benchmark::kMicrosecond);
 BENCHMARK(VmStat)->Unit(benchmark::kMicrosecond);
 BENCHMARK(SwVers)->Unit(benchmark::kMicrosecond);
+BENCHMARK(SystemProfilerText)->Unit(benchmark::kMicrosecond);
 BENCHMARK(MachineFileRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(MachineFileWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(LoadMacMini)->Unit(benchmark::kMillisecond);
