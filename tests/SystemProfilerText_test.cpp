@@ -257,4 +257,17 @@ TEST(SystemProfilerTextTest, WhatCannotBeReadIsAWarning) {
     }
 }
 
+// Work grows with the input, not with its square: a service that names its interface after
+// 100,000 other fields, and 100,000 addresses below it, reads at once (this test's time-out, not a
+// timing assertion, catches a return to looking the interface up again for each address).
+TEST(SystemProfilerTextTest, ManyAddressesInOneSection) {
+    std::string text = "Network:\n    Ethernet:\n";
+    for (int i = 0; i < 100000; ++i) text += "      Note " + std::to_string(i) + ": x\n";
+    text += "      BSD Device Name: en0\n      Ethernet:\n";
+    for (int i = 0; i < 100000; ++i) text += "          MAC Address: 00:14:51:61:ef:08\n";
+    SystemReport report = ReadSystemProfilerText(text);
+    ASSERT_EQ(report.addresses.size(), 100000u);
+    EXPECT_EQ(report.addresses.back().interface, "en0");
+}
+
 }  // namespace

@@ -179,6 +179,9 @@ SystemReport ReadSystemProfilerText(std::string_view text) {
         }
     }
 
+    // The interface each section names, found once: a section may hold many addresses.
+    std::vector<std::optional<std::string_view>> interfaces(sections.size());
+    for (size_t i = 0; i < sections.size(); ++i) interfaces[i] = InterfaceOf(sections[i]);
     for (size_t i = 0; i < sections.size(); ++i) {
         const Section& section = sections[i];
         // The overview facts, each from its own section.
@@ -191,8 +194,8 @@ SystemReport ReadSystemProfilerText(std::string_view text) {
         for (const auto& field : section.fields) {
             if (!OneOf(field.label, {"MAC Address", "Hardware (MAC) Address"})) continue;
             for (size_t at = i; at != SIZE_MAX; at = sections[at].parent) {
-                if (auto interface = InterfaceOf(sections[at])) {
-                    report.addresses.push_back({std::string(*interface), Value(field)});
+                if (interfaces[at]) {
+                    report.addresses.push_back({std::string(*interfaces[at]), Value(field)});
                     break;
                 }
             }
