@@ -215,8 +215,8 @@ TEST(SystemReportTest, TheRegistryARegistryWouldHold) {
          "ATA:\n    ATA Bus:\n" + drive("DVD", "", "B6FD7234EC63") + "Serial-ATA:\n    Bus:\n" +
              drive("Second", "disk10", "S10") + drive("First", "disk0", "  B623KFXH ") +
              drive("Third", "disk2", "S2"),
-         join({disk("disk0", "  B623KFXH "), disk("disk2", "S2"), disk("disk10", "S10"),
-               disk("drive 3", "B6FD7234EC63")})},
+         join({disk("drive 0 disk0", "  B623KFXH "), disk("drive 1 disk2", "S2"),
+               disk("drive 2 disk10", "S10"), disk("drive 3", "B6FD7234EC63")})},
         {"no drive from the first one shown without a serial on (a mini report hides them)",
          "Serial-ATA:\n    Bus:\n" + drive("Hitachi", "disk0", "") + "USB:\n    Bus:\n" +
              drive("Stick", "disk1", "10120935E6AC11000FB500A2"),
@@ -224,7 +224,10 @@ TEST(SystemReportTest, TheRegistryARegistryWouldHold) {
         {"a drive that tells no serial is still a drive",
          "Serial-ATA:\n    Bus:\n" + drive("A", "disk0", "Unknown") + drive("B", "disk1", "Empty") +
              drive("C", "disk2", "S2") + drive("D", "disk3", "") + drive("E", "disk4", "S4"),
-         join({disk("disk0", ""), disk("disk1", ""), disk("disk2", "S2")})},
+         join({disk("drive 0 disk0", ""), disk("drive 1 disk1", ""), disk("drive 2 disk2", "S2")})},
+        {"a disk named twice makes two entries of their own",
+         "Serial-ATA:\n    Bus:\n" + drive("A", "disk0", "S1") + drive("B", "disk0", "S2"),
+         join({disk("drive 0 disk0", "S1"), disk("drive 1 disk0", "S2")})},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -330,9 +330,9 @@ void DiskSerials(const SystemReport& report, Imported& out) {
     size_t index = 0;
     for (const ReportDrive* drive : drives) {
         if (!drive->serial) break;
-        std::string label = drive->bsdName ? std::string(TrimBlanks(drive->bsdName->text))
-                                           : "drive " + std::to_string(index);
-        ++index;
+        // Numbered, so that a report naming one disk twice still makes entries of their own.
+        std::string label = "drive " + std::to_string(index++);
+        if (drive->bsdName) label += " " + std::string(TrimBlanks(drive->bsdName->text));
         IORegistryEntryModel device{"report: " + label, {"IOBlockStorageDevice", "IOService"},
                                     {}, "", false, false};
         // What a report prints for a drive that tells none is not a serial number.
