@@ -6,7 +6,7 @@
 #include <string>
 
 #include "frame/HostRecords.h"
-#include "host/CommandLine.h"
+#include "cli/CommandLine.h"
 #include "host/HostStrings.h"
 #include "host/Registry.h"
 #include "host/Runtime.h"
@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!IsPrintable(host::Printable(text + ": " + result.error))) std::abort();
     if (result.value && !IsPrintable(host::ValueText(*result.value))) std::abort();
     if (!host::LiveStrings().empty() || !host::TakeMisuses().empty()) std::abort();
-    if (auto version = host::ParseHostVersion(text))
+    if (auto version = cli::ParseHostVersion(text))
         if (!(*version >= 0 && *version < 10000)) std::abort();
     return 0;
 }

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "host/Encodings.h"
-#include "host/JsonOutput.h"
+#include "cli/JsonOutput.h"
 #include "host/TextOutput.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -23,8 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     std::string bytes(reinterpret_cast<const char*>(data + skip), size - skip);
 
-    nlohmann::json value = host::StringJson(host::StringValue{bytes, encoding});
-    nlohmann::json back = nlohmann::json::parse(host::JsonText(value));
+    nlohmann::json value = cli::StringJson(host::StringValue{bytes, encoding});
+    nlohmann::json back = nlohmann::json::parse(cli::JsonText(value));
     if (back != value) std::abort();
     const std::string hex = back["hex"].get<std::string>();
     if (hex.size() != bytes.size() * 2) std::abort();
@@ -36,8 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!again || *again != bytes) std::abort();
     }
 
-    nlohmann::json text = {{"text", host::TextJson(bytes)}, {"raw", bytes}};
-    if (nlohmann::json::parse(host::JsonText(text))["text"] != text["text"]) std::abort();
+    nlohmann::json text = {{"text", cli::TextJson(bytes)}, {"raw", bytes}};
+    if (nlohmann::json::parse(cli::JsonText(text))["text"] != text["text"]) std::abort();
     for (unsigned char byte : host::Printable(bytes, true))
         if (byte < 0x20 || byte == 0x7F) std::abort();
     return 0;

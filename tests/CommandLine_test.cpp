@@ -1,6 +1,6 @@
 // The command-line host's option values: host versions, watch intervals and rounds it takes and
 // refuses, and plugin names.
-#include "host/CommandLine.h"
+#include "cli/CommandLine.h"
 
 #include <gtest/gtest.h>
 
@@ -37,9 +37,9 @@ TEST(CommandLineTest, HostVersions) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(host::ParseHostVersion(c.text), c.expected);
+        EXPECT_EQ(cli::ParseHostVersion(c.text), c.expected);
     }
-    EXPECT_EQ(host::ParseHostVersion(std::string_view("2013\0.5", 6)), std::nullopt)
+    EXPECT_EQ(cli::ParseHostVersion(std::string_view("2013\0.5", 6)), std::nullopt)
         << "a NUL inside";
 }
 
@@ -66,10 +66,10 @@ TEST(CommandLineTest, WatchIntervalsAndRounds) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        host::WatchTimes times;
-        EXPECT_EQ(host::ParseInterval(c.text, times).empty(), c.interval.has_value());
+        cli::WatchTimes times;
+        EXPECT_EQ(cli::ParseInterval(c.text, times).empty(), c.interval.has_value());
         EXPECT_EQ(times.interval, c.interval);
-        EXPECT_EQ(host::ParseRounds(c.text, times).empty(), c.rounds.has_value());
+        EXPECT_EQ(cli::ParseRounds(c.text, times).empty(), c.rounds.has_value());
         EXPECT_EQ(times.rounds, c.rounds);
     }
 }
@@ -88,7 +88,7 @@ TEST(CommandLineTest, PluginFiles) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(host::PluginFile(c.name), c.expected);
+        EXPECT_EQ(cli::PluginFile(c.name), c.expected);
     }
 }
 

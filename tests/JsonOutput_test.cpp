@@ -1,6 +1,6 @@
 // The command-line host's JSON: a host string's four fields, text repaired but its bytes kept in
 // hex, and a document that can always be written.
-#include "host/JsonOutput.h"
+#include "cli/JsonOutput.h"
 
 #include <gtest/gtest.h>
 
@@ -36,24 +36,24 @@ TEST(JsonOutputTest, StringsCarryTheirBytesBesideTheirText) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        json value = host::ValueJson(host::StringValue{c.bytes, c.encoding});
+        json value = cli::ValueJson(host::StringValue{c.bytes, c.encoding});
         EXPECT_EQ(value, c.expected);
-        EXPECT_EQ(json::parse(host::JsonText(value)), c.expected) << "written and read back";
+        EXPECT_EQ(json::parse(cli::JsonText(value)), c.expected) << "written and read back";
     }
 }
 
 TEST(JsonOutputTest, OtherValuesAndTextsNeverStopTheOutput) {
-    EXPECT_EQ(host::ValueJson(host::NullString{}), json(nullptr));
-    EXPECT_EQ(host::ValueJson(true), json(true));
-    EXPECT_EQ(host::ValueJson(int32_t(-7)), json(-7));
-    EXPECT_EQ(host::ValueJson(int64_t(1) << 40), json(int64_t(1) << 40));
-    EXPECT_EQ(host::ValueJson(-1.0), json(-1.0));
-    EXPECT_EQ(host::JsonText(host::ValueJson(std::nan(""))), "null");
-    EXPECT_EQ(host::TextJson("plugin\xE9\xFF.so"), json("plugin\xEF\xBF\xBD\xEF\xBF\xBD.so"));
+    EXPECT_EQ(cli::ValueJson(host::NullString{}), json(nullptr));
+    EXPECT_EQ(cli::ValueJson(true), json(true));
+    EXPECT_EQ(cli::ValueJson(int32_t(-7)), json(-7));
+    EXPECT_EQ(cli::ValueJson(int64_t(1) << 40), json(int64_t(1) << 40));
+    EXPECT_EQ(cli::ValueJson(-1.0), json(-1.0));
+    EXPECT_EQ(cli::JsonText(cli::ValueJson(std::nan(""))), "null");
+    EXPECT_EQ(cli::TextJson("plugin\xE9\xFF.so"), json("plugin\xEF\xBF\xBD\xEF\xBF\xBD.so"));
     // A text put in without repair is still written, repaired on the way out.
     json document = {{"call", "f(\"\xE9\")"}};
     std::string written;
-    EXPECT_NO_THROW(written = host::JsonText(document));
+    EXPECT_NO_THROW(written = cli::JsonText(document));
     EXPECT_EQ(json::parse(written)["call"], "f(\"\xEF\xBF\xBD\")");
 }
 

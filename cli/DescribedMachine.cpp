@@ -1,4 +1,4 @@
-#include "host/DescribedMachine.h"
+#include "cli/DescribedMachine.h"
 
 #include <cstdio>
 
@@ -6,7 +6,7 @@
 #include "macos/described/Import.h"
 #include "macos/described/MachineFile.h"
 
-namespace host {
+namespace cli {
 namespace {
 
 // The files the module reads, by path; a machine that reads them below a root states them
@@ -61,4 +61,4 @@ std::optional<int> UseDescribedMachine(const std::vector<std::string>& machineFi
     return std::nullopt;
 }
 
-}  // namespace host
+}  // namespace cli

@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "host/CommandLine.h"
-#include "host/DescribedMachine.h"
+#include "cli/CommandLine.h"
+#include "cli/DescribedMachine.h"
 #include "host/Encodings.h"
-#include "host/JsonOutput.h"
-#include "host/Options.h"
+#include "cli/JsonOutput.h"
+#include "cli/Options.h"
 #include "host/PluginFaults.h"
 #include "host/PluginLoader.h"
-#include "host/PluginLocation.h"
+#include "cli/PluginLocation.h"
 #include "host/Registry.h"
 #include "host/Runtime.h"
 #include "host/TextOutput.h"
@@ -78,7 +78,7 @@ bool EvaluateCalls(const host::Module& module, const std::vector<std::string>& c
             Complain(call + ": " + result.error);
             return false;
         }
-        rows.push_back({{"call", host::TextJson(call)}, {"value", host::ValueJson(*result.value)}});
+        rows.push_back({{"call", cli::TextJson(call)}, {"value", cli::ValueJson(*result.value)}});
         texts.push_back(host::Printable(call) + " = " + host::ValueText(*result.value));
     }
     return true;
@@ -93,18 +93,18 @@ int main(int argc, char** argv) {
     host::Settings settings;
     bool json = false, trace = false;
     std::optional<std::string> sysroot;
-    std::optional<host::WatchTimes> watch;
+    std::optional<cli::WatchTimes> watch;
     std::vector<std::string> machineFiles;
     bool describe = false;
-    host::CommandLine commandLine;
+    cli::CommandLine commandLine;
     std::string error;
-    if (!host::ParseCommandLine(argc, argv, commandLine, error)) return Misuse(error);
+    if (!cli::ParseCommandLine(argc, argv, commandLine, error)) return Misuse(error);
     const std::vector<std::string>& calls = commandLine.calls;
     // A well-formed command line is read in order; --help and --version end it where they stand.
     for (const auto& [option, value] : commandLine.options) {
         std::string arg = option->name;
         if (arg == "--help" || arg == "--version") {
-            std::fputs((arg == "--help" ? host::HelpText() : host::VersionText()).c_str(), stdout);
+            std::fputs((arg == "--help" ? cli::HelpText() : cli::VersionText()).c_str(), stdout);
             return 0;
         } else if (arg == "--json") {
             json = true;
@@ -115,22 +115,22 @@ int main(int argc, char** argv) {
         } else if (arg == "--trace") {
             trace = true;
         } else if (arg == "--sysroot") {
-            auto root = host::AbsoluteDirectory(value);
+            auto root = cli::AbsoluteDirectory(value);
             if (!root) return Misuse("--sysroot " + value + " is not a directory");
             sysroot = *root;
         } else if (arg == "--every" || arg == "--count") {
-            if (!watch) watch = host::WatchTimes{};
-            std::string problem = arg == "--every" ? host::ParseInterval(value, *watch)
-                                                   : host::ParseRounds(value, *watch);
+            if (!watch) watch = cli::WatchTimes{};
+            std::string problem = arg == "--every" ? cli::ParseInterval(value, *watch)
+                                                   : cli::ParseRounds(value, *watch);
             if (!problem.empty()) return Misuse(arg + " " + problem);
         } else if (arg == "--plugin") {
             if (value.empty()) return Misuse("--plugin needs a file name");
-            pluginPath = host::PluginFile(value);
+            pluginPath = cli::PluginFile(value);
         } else if (arg == "--host-version") {
             if (value == "none") {
                 settings.version.reset();
             } else {
-                auto version = host::ParseHostVersion(value);
+                auto version = cli::ParseHostVersion(value);
                 if (!version)
                     return Misuse(
                         "--host-version takes a number from 0 to below 10000 or none, not " +
@@ -141,7 +141,7 @@ int main(int argc, char** argv) {
             return Misuse(arg + " is not available in this build of plugin-host");
         }
     }
-    if (pluginPath.empty()) pluginPath = host::DefaultPlugin(error);
+    if (pluginPath.empty()) pluginPath = cli::DefaultPlugin(error);
     if (pluginPath.empty()) {
         std::fprintf(stderr, "plugin-host: %s\n", error.c_str());
         return 1;
@@ -150,7 +150,7 @@ int main(int argc, char** argv) {
     if (watch && !watch->interval) return Misuse("--count needs --every");
     if (watch && calls.empty()) return Misuse("--every needs at least one CALL");
     if (sysroot) macos::InstallLiveMachine(*sysroot);
-    if (auto status = host::UseDescribedMachine(machineFiles, describe)) return *status;
+    if (auto status = cli::UseDescribedMachine(machineFiles, describe)) return *status;
     host::Reset(settings);
     if (trace) {
         host::SetLogSink(&TraceHost);
@@ -168,7 +168,7 @@ int main(int argc, char** argv) {
     auto reported = host::ReportedPluginVersion();
 
     nlohmann::json out;
-    out["plugin"] = host::TextJson(pluginPath);
+    out["plugin"] = cli::TextJson(pluginPath);
     out["hostVersion"] =
         settings.version ? nlohmann::json(*settings.version) : nlohmann::json(nullptr);
     out["interfaceVersion"] = host::HostInterfaceVersion();
@@ -187,7 +187,7 @@ int main(int argc, char** argv) {
         if (header)
             std::printf("module: not registered\n");
         else
-            std::printf("%s\n", host::JsonText(out).c_str());
+            std::printf("%s\n", cli::JsonText(out).c_str());
         if (!calls.empty()) {
             Complain(pluginPath + " registered no module, so " + calls.front() +
                      " cannot be evaluated");
@@ -196,17 +196,17 @@ int main(int argc, char** argv) {
         return Finish(kDone);
     }
     const host::Module& module = modules.front();
-    out["module"] = host::TextJson(module.name);
+    out["module"] = cli::TextJson(module.name);
     out["constants"] = nlohmann::json::array();
     if (header)
         std::printf("module: %s (%zu methods, %zu constants)\n",
                     host::Printable(module.name).c_str(), module.methods.size(),
                     module.constants.size());
     for (const auto& constant : module.constants) {
-        nlohmann::json row = {{"declaration", host::TextJson(constant.declarationText)}};
+        nlohmann::json row = {{"declaration", cli::TextJson(constant.declarationText)}};
         if (constant.declaration) {
-            row["name"] = host::TextJson(constant.declaration->name);
-            row["value"] = host::TextJson(constant.declaration->value);
+            row["name"] = cli::TextJson(constant.declaration->name);
+            row["value"] = cli::TextJson(constant.declaration->value);
         }
         out["constants"].push_back(row);
         if (header) std::printf("constant %s\n", host::Printable(constant.declarationText).c_str());
@@ -216,9 +216,9 @@ int main(int argc, char** argv) {
         out["methods"] = nlohmann::json::array();
         for (const auto& method : module.methods) {
             auto result = host::CallMethod(method, host::PlaceholderArguments(method));
-            nlohmann::json row = {{"declaration", host::TextJson(method.declarationText)}};
-            row["value"] = result.value ? host::ValueJson(*result.value) : nlohmann::json(nullptr);
-            if (!result.value) row["error"] = host::TextJson(result.error);
+            nlohmann::json row = {{"declaration", cli::TextJson(method.declarationText)}};
+            row["value"] = result.value ? cli::ValueJson(*result.value) : nlohmann::json(nullptr);
+            if (!result.value) row["error"] = cli::TextJson(result.error);
             out["methods"].push_back(row);
             if (!json)
                 std::printf("%s = %s\n", host::Printable(method.declarationText).c_str(),
@@ -234,7 +234,7 @@ int main(int argc, char** argv) {
             if (!EvaluateCalls(module, calls, line["calls"], texts)) return Finish(kUsageError);
             std::string text;
             for (const auto& one : texts) text += (text.empty() ? "" : "  ") + one;
-            std::printf("%s\n", json ? host::JsonText(line, false).c_str() : text.c_str());
+            std::printf("%s\n", json ? cli::JsonText(line, false).c_str() : text.c_str());
             if (std::fflush(stdout) != 0) break;
         }
         return Finish(kDone);
@@ -246,6 +246,6 @@ int main(int argc, char** argv) {
             for (const auto& text : texts) std::printf("%s\n", text.c_str());
         if (!evaluated) return Finish(kUsageError);
     }
-    if (json) std::printf("%s\n", host::JsonText(out).c_str());
+    if (json) std::printf("%s\n", cli::JsonText(out).c_str());
     return Finish(kDone);
 }

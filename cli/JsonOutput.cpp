@@ -1,8 +1,12 @@
-#include "host/JsonOutput.h"
+#include "cli/JsonOutput.h"
 
 #include "host/TextOutput.h"
 
-namespace host {
+namespace cli {
+
+using host::NullString;
+using host::StringValue;
+using host::Value;
 
 nlohmann::json StringJson(const StringValue& value) {
     static const char kDigits[] = "0123456789abcdef";
@@ -12,7 +16,7 @@ nlohmann::json StringJson(const StringValue& value) {
         hex += kDigits[byte >> 4];
         hex += kDigits[byte & 15];
     }
-    RepairedText text = TextOf(value.bytes, value.encoding);
+    host::RepairedText text = host::TextOf(value.bytes, value.encoding);
     return {{"text", text.text ? nlohmann::json(*text.text) : nlohmann::json(nullptr)},
             {"exact", text.exact},
             {"encoding", value.encoding},
@@ -31,10 +35,10 @@ nlohmann::json ValueJson(const Value& value) {
     return std::visit(Json{}, value);
 }
 
-nlohmann::json TextJson(std::string_view text) { return RepairedUTF8(text); }
+nlohmann::json TextJson(std::string_view text) { return host::RepairedUTF8(text); }
 
 std::string JsonText(const nlohmann::json& document, bool indented) {
     return document.dump(indented ? 2 : -1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-}  // namespace host
+}  // namespace cli

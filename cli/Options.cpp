@@ -1,4 +1,4 @@
-#include "host/Options.h"
+#include "cli/Options.h"
 
 #include <algorithm>
 #include <cstring>
@@ -9,7 +9,7 @@
 #error "SITQX_VERSION must name the program's version"
 #endif
 
-namespace host {
+namespace cli {
 
 const std::vector<Option>& Options() {
     static const std::vector<Option> kOptions = {
@@ -107,7 +107,7 @@ std::string HelpText() {
 
 std::string VersionText() {
     return std::string("plugin-host ") + SITQX_VERSION + "\n" + "plugin interface version " +
-           std::to_string(kNewestInterfaceVersion) + "\n";
+           std::to_string(host::kNewestInterfaceVersion) + "\n";
 }
 
-}  // namespace host
+}  // namespace cli

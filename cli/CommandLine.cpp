@@ -1,11 +1,11 @@
-#include "host/CommandLine.h"
+#include "cli/CommandLine.h"
 
 #include <sys/stat.h>
 
 #include <climits>
 #include <cstdlib>
 
-namespace host {
+namespace cli {
 
 namespace {
 constexpr double kHostVersionLimit = 10000.0;
@@ -72,4 +72,4 @@ std::string PluginFile(const std::string& name) {
     return "./" + name;
 }
 
-}  // namespace host
+}  // namespace cli

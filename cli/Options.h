@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-namespace host {
+namespace cli {
 
 struct Option {
     const char* name;      // "--plugin"
@@ -44,4 +44,4 @@ std::string HelpText();
 // host offers.
 std::string VersionText();
 
-}  // namespace host
+}  // namespace cli

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace host {
+namespace cli {
 
 // The places to look for an executable at `executable` (an absolute path without symbolic links,
 // as /proc/self/exe gives it), in order: the installed layout, then beside the executable.
@@ -16,4 +16,4 @@ std::vector<std::string> PluginCandidates(const std::string& executable);
 // to one line when there is none or the executable's own path cannot be read.
 std::string DefaultPlugin(std::string& error);
 
-}  // namespace host
+}  // namespace cli

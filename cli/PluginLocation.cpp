@@ -1,4 +1,4 @@
-#include "host/PluginLocation.h"
+#include "cli/PluginLocation.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,7 +13,7 @@
 #error "SITQX_PLUGIN_FILE must give the plugin's file name"
 #endif
 
-namespace host {
+namespace cli {
 namespace {
 
 // "/usr/bin/../lib/x" to "/usr/lib/x": "." and "name/.." pairs removed, ".." at the root kept at
@@ -67,4 +67,4 @@ std::string DefaultPlugin(std::string& error) {
     return {};
 }
 
-}  // namespace host
+}  // namespace cli

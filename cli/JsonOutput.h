@@ -12,15 +12,15 @@
 
 #include "host/Registry.h"
 
-namespace host {
+namespace cli {
 
-nlohmann::json StringJson(const StringValue& value);
+nlohmann::json StringJson(const host::StringValue& value);
 // Null, booleans and numbers as themselves, a host string as StringJson.
-nlohmann::json ValueJson(const Value& value);
+nlohmann::json ValueJson(const host::Value& value);
 // Any text, repaired to UTF-8.
 nlohmann::json TextJson(std::string_view text);
 // The document, indented by two (or on one line); never throws (a text that slipped through
 // unrepaired is repaired on the way out).
 std::string JsonText(const nlohmann::json& document, bool indented = true);
 
-}  // namespace host
+}  // namespace cli

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace host {
+namespace cli {
 
 // The host version --host-version gives: decimal digits with an optional fraction ("2013.03",
 // "2012", "5.5"), from 0 up to below 10000, the range of the four-digit years newer hosts count
@@ -31,4 +31,4 @@ std::optional<std::string> AbsoluteDirectory(const std::string& path);
 // person means it (dlopen would search the library path for it instead).
 std::string PluginFile(const std::string& name);
 
-}  // namespace host
+}  // namespace cli
