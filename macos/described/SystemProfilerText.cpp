@@ -11,20 +11,9 @@ namespace {
 // A section nests as deep as this; a deeper title is read as a plain line of its section.
 constexpr size_t kDeepestSection = 64;
 
-bool SameText(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = char(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = char(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
-
 bool OneOf(std::string_view text, std::initializer_list<std::string_view> names) {
     for (std::string_view name : names)
-        if (SameText(text, name)) return true;
+        if (SameLabel(text, name)) return true;
     return false;
 }
 
@@ -135,7 +124,7 @@ bool LooksLikeSystemProfilerText(std::string_view text) {
         first = false;
         if (indent == 0 && title)
             for (std::string_view known_title : kDataTypeTitles)
-                known = known || SameText(label, known_title);
+                known = known || SameLabel(label, known_title);
         else if (indent > 0 && known)
             return true;
     }

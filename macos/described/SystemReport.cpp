@@ -10,17 +10,6 @@
 namespace macos::described {
 namespace {
 
-bool SameLabel(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = char(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = char(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
-
 const ReportValue* Stated(const SystemReport& report, ReportFact fact) {
     const auto& value = report.facts[size_t(fact)];
     return value ? &*value : nullptr;
@@ -381,6 +370,17 @@ const ReportMapping kMappings[] = {
 };
 
 }  // namespace
+
+bool SameLabel(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z') x = char(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = char(y - 'A' + 'a');
+        if (x != y) return false;
+    }
+    return true;
+}
 
 const std::vector<ReportFactLocation>& ReportFactLocations() {
     static const std::vector<ReportFactLocation> locations = {

@@ -80,6 +80,9 @@ struct ReportFactLocation {
     std::vector<std::string_view> keys;
 };
 const std::vector<ReportFactLocation>& ReportFactLocations();
+// Whether two labels are the same but for the case of ASCII letters, as the report's labels vary
+// between releases.
+bool SameLabel(std::string_view a, std::string_view b);
 // The fact a label of the named overview section states, or Count for none.
 ReportFact FactOfLabel(std::string_view section, std::string_view label);
 // The fact a key of an item of the named data type states, or Count for none.
