@@ -6,6 +6,7 @@
 
 #include <charconv>
 #include <cstddef>
+#include <cstring>
 #include <set>
 #include <system_error>
 
@@ -30,6 +31,16 @@ bool IsNameChar(char c) {
 size_t ValidUtf8Prefix(std::string_view s) {
     size_t i = 0;
     while (i < s.size()) {
+        // Eight ASCII bytes at a time, none of them NUL (most of a document is markup).
+        constexpr uint64_t kHigh = 0x8080808080808080u, kOnes = 0x0101010101010101u;
+        uint64_t word;
+        if (s.size() - i >= sizeof word) {
+            std::memcpy(&word, s.data() + i, sizeof word);
+            if ((word & kHigh) == 0 && ((word - kOnes) & ~word & kHigh) == 0) {
+                i += sizeof word;
+                continue;
+            }
+        }
         const unsigned char c = static_cast<unsigned char>(s[i]);
         if (c == 0) return i;
         if (c < 0x80) {
@@ -420,11 +431,17 @@ class Parser {
             } else if (StartsWith("]]>")) {
                 return false;
             } else {
+                // Up to the next markup, reference or "]]>".
                 const size_t start = pos_;
-                while (pos_ < doc_.size() && doc_[pos_] != '<' && doc_[pos_] != '&' &&
-                       !StartsWith("]]>")) {
-                    ++pos_;
+                size_t end = pos_;
+                for (;;) {
+                    end = doc_.find_first_of("<&]", end);
+                    if (end == std::string_view::npos) end = doc_.size();
+                    if (end == doc_.size() || doc_[end] != ']' || doc_.compare(end, 3, "]]>") == 0)
+                        break;
+                    ++end;
                 }
+                pos_ = end;
                 AppendNormalised(doc_.substr(start, pos_ - start), out);
             }
         }
