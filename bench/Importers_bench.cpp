@@ -1,6 +1,7 @@
 // How long each reader of a described machine takes over the captures in tests/captures/: the
-// ioreg dump of the Mac mini (the largest, about 0.7 MB), the sysctl outputs, vm_stat, a
-// sw_vers text, the Power Mac G5's System Report, the machine file of the Mac mini, and the whole load with its file reads.
+// ioreg dump of the Mac mini (the largest ioreg, about 0.7 MB), the sysctl outputs, vm_stat, a
+// sw_vers text, the Power Mac G5's System Report as text, the MacBook Pro 8,3's in its XML form
+// (about 2.5 MB), the machine file of the Mac mini, and the whole load with its file reads.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include "macos/described/SystemProfilerText.h"
 #include "macos/described/SystemReport.h"
 #include "macos/described/SysctlText.h"
+#include "macos/described/SystemProfilerXml.h"
 #include "macos/described/VmStatText.h"
 
 namespace {
@@ -44,7 +46,7 @@ void Run(benchmark::State& state, const std::string& text, Read read) {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
 }
 
-// The largest capture, which must read in well under a tenth of a second.
+// The largest ioreg capture, which must read in well under a tenth of a second.
 void Ioreg(benchmark::State& state) {
     const std::string text = Text("macmini3-1_10.7_ioreg-lw0.txt");
     size_t entries = 0;
@@ -76,6 +78,11 @@ void SwVers(benchmark::State& state) {
     Run(state, "ProductName:\tMac OS X\nProductVersion:\t10.6.6\nBuildVersion:\t10J3210\n",
         [](const std::string& t) { return ReadSwVers(t); });
 }
+// The largest capture (2.5 MB), which must read in well under a tenth of a second too.
+void SystemProfilerXml(benchmark::State& state) {
+    Run(state, Text("macbookpro8-3_10.6.6_system_profiler.spx"),
+        [](const std::string& t) { return ReadSystemProfilerXml(t); });
+}
 // The Mac mini's two captures as one machine file, read and written.
 std::string MacMiniMachineFile() {
     auto loaded = LoadMachineFiles(
@@ -101,6 +108,7 @@ BENCHMARK(SysctlAppleSilicon)->Unit(benchmark::kMicrosecond);
 BENCHMARK(VmStat)->Unit(benchmark::kMicrosecond);
 BENCHMARK(SwVers)->Unit(benchmark::kMicrosecond);
 BENCHMARK(SystemProfilerText)->Unit(benchmark::kMicrosecond);
+BENCHMARK(SystemProfilerXml)->Unit(benchmark::kMillisecond);
 BENCHMARK(MachineFileRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(MachineFileWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(LoadMacMini)->Unit(benchmark::kMillisecond);

@@ -6,6 +6,7 @@
 
 #include <charconv>
 #include <cstddef>
+#include <cstring>
 #include <set>
 #include <system_error>
 
@@ -25,12 +26,23 @@ bool IsNameChar(char c) {
 }
 
 // The whole document must be UTF-8 without NUL bytes: strings go on to become
-// Core Foundation strings, which cannot hold broken sequences.
-bool IsValidUtf8(std::string_view s) {
+// Core Foundation strings, which cannot hold broken sequences. Returns the
+// length of the longest prefix that is, which ends between two characters.
+size_t ValidUtf8Prefix(std::string_view s) {
     size_t i = 0;
     while (i < s.size()) {
+        // Eight ASCII bytes at a time, none of them NUL (most of a document is markup).
+        constexpr uint64_t kHigh = 0x8080808080808080u, kOnes = 0x0101010101010101u;
+        uint64_t word;
+        if (s.size() - i >= sizeof word) {
+            std::memcpy(&word, s.data() + i, sizeof word);
+            if ((word & kHigh) == 0 && ((word - kOnes) & ~word & kHigh) == 0) {
+                i += sizeof word;
+                continue;
+            }
+        }
         const unsigned char c = static_cast<unsigned char>(s[i]);
-        if (c == 0) return false;
+        if (c == 0) return i;
         if (c < 0x80) {
             ++i;
             continue;
@@ -47,20 +59,22 @@ bool IsValidUtf8(std::string_view s) {
             length = 4;
             cp = c & 0x07;
         } else {
-            return false;
+            return i;
         }
-        if (s.size() - i < length) return false;
+        if (s.size() - i < length) return i;
         for (size_t k = 1; k < length; ++k) {
             const unsigned char t = static_cast<unsigned char>(s[i + k]);
-            if ((t & 0xC0) != 0x80) return false;
+            if ((t & 0xC0) != 0x80) return i;
             cp = (cp << 6) | (t & 0x3F);
         }
-        if ((length == 3 && cp < 0x800) || (length == 4 && cp < 0x10000)) return false;
-        if ((cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) return false;
+        if ((length == 3 && cp < 0x800) || (length == 4 && cp < 0x10000)) return i;
+        if ((cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) return i;
         i += length;
     }
-    return true;
+    return i;
 }
+
+bool IsValidUtf8(std::string_view s) { return ValidUtf8Prefix(s) == s.size(); }
 
 void AppendUtf8(std::string& out, uint32_t cp) {
     if (cp < 0x80) {
@@ -179,6 +193,42 @@ class Parser {
 
     bool ParseDocument(Node& root) {
         if (!IsValidUtf8(doc_)) return false;
+        std::string_view name;
+        bool empty = false;
+        if (!ReadRootStart(name, empty)) return false;
+        if (!ParseValue(name, empty, 0, root)) return false;
+        return ReadDocumentEnd();
+    }
+
+    // The root array's items one by one, keeping those before the first that
+    // cannot be read. Reading stops at the first byte that is not UTF-8 as at
+    // the end of the document. False where no root array starts.
+    bool ParseArrayPrefix(ArrayPrefix& out) {
+        const size_t size = doc_.size();
+        doc_ = doc_.substr(0, ValidUtf8Prefix(doc_));
+        std::string_view name;
+        bool empty = false;
+        if (!ReadRootStart(name, empty) || name != "array") return false;
+        bool read = empty;
+        while (!read) {
+            if (!SkipMisc()) break;
+            if (StartsWith("</")) {
+                read = ReadEndTag("array");
+                break;
+            }
+            Node value;
+            if (!ReadStartTag(name, empty, false) || !ParseValue(name, empty, 1, value)) break;
+            out.items.push_back(std::move(value));
+        }
+        out.whole = read && ReadDocumentEnd() && doc_.size() == size;
+        if (!out.whole) out.stopLine = LineAt(pos_);
+        return true;
+    }
+
+  private:
+    // The frame before the root value: BOM, declaration, DOCTYPE, comments,
+    // the <plist> start tag; then the root value's start tag.
+    bool ReadRootStart(std::string_view& name, bool& empty) {
         Consume("\xEF\xBB\xBF");
         // The declaration is only recognised at the very start, as in XML.
         if (StartsWith("<?xml") && pos_ + 5 < doc_.size() && IsSpace(doc_[pos_ + 5])) {
@@ -190,17 +240,23 @@ class Parser {
         if (StartsWith("<!DOCTYPE")) {
             if (!SkipDoctype() || !SkipMisc()) return false;
         }
-        std::string_view name;
-        bool empty = false;
         if (!ReadStartTag(name, empty, /*attributes_allowed=*/true)) return false;
         if (name != "plist" || empty) return false;
-        if (!SkipMisc() || !ReadStartTag(name, empty, false)) return false;
-        if (!ParseValue(name, empty, 0, root)) return false;
+        return SkipMisc() && ReadStartTag(name, empty, false);
+    }
+
+    bool ReadDocumentEnd() {
         if (!SkipMisc() || !ReadEndTag("plist") || !SkipMisc()) return false;
         return pos_ == doc_.size();
     }
 
-  private:
+    size_t LineAt(size_t at) const {
+        const std::string_view before = doc_.substr(0, at);
+        size_t line = 1;
+        for (char c : before) line += c == '\n';
+        return line;
+    }
+
     bool StartsWith(std::string_view s) const { return doc_.substr(pos_).substr(0, s.size()) == s; }
 
     bool Consume(std::string_view s) {
@@ -375,11 +431,17 @@ class Parser {
             } else if (StartsWith("]]>")) {
                 return false;
             } else {
+                // Up to the next markup, reference or "]]>".
                 const size_t start = pos_;
-                while (pos_ < doc_.size() && doc_[pos_] != '<' && doc_[pos_] != '&' &&
-                       !StartsWith("]]>")) {
-                    ++pos_;
+                size_t end = pos_;
+                for (;;) {
+                    end = doc_.find_first_of("<&]", end);
+                    if (end == std::string_view::npos) end = doc_.size();
+                    if (end == doc_.size() || doc_[end] != ']' || doc_.compare(end, 3, "]]>") == 0)
+                        break;
+                    ++end;
                 }
+                pos_ = end;
                 AppendNormalised(doc_.substr(start, pos_ - start), out);
             }
         }
@@ -490,6 +552,18 @@ std::optional<Node> ParseXMLPropertyList(std::string_view document) {
         return root;
     } catch (...) {
         // Only allocation can throw here; a document too large to hold is malformed to the caller.
+        return std::nullopt;
+    }
+}
+
+std::optional<ArrayPrefix> ParseXMLPropertyListArrayPrefix(std::string_view document) {
+    try {
+        ArrayPrefix prefix;
+        Parser parser(document);
+        if (!parser.ParseArrayPrefix(prefix)) return std::nullopt;
+        return prefix;
+    } catch (...) {
+        // Only allocation can throw; a document too large to hold yields nothing.
         return std::nullopt;
     }
 }

@@ -5,6 +5,7 @@
 #ifndef MACOS_PROPERTYLISTXML_H
 #define MACOS_PROPERTYLISTXML_H
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -38,6 +39,19 @@ struct Node {
 // nesting deeper than 256 containers, bytes that are not UTF-8, ...).
 // Never throws.
 std::optional<Node> ParseXMLPropertyList(std::string_view document);
+
+// The items of a document whose root is an array, as far as the document is
+// whole: what a cut or damaged file still holds.
+struct ArrayPrefix {
+    std::vector<Node> items;  // the root array's items before the first that cannot be read
+    bool whole = false;       // the whole document reads (ParseXMLPropertyList accepts it)
+    size_t stopLine = 0;      // 1-based line where reading stopped; 0 when whole
+};
+// Reads as ParseXMLPropertyList does, but a document that breaks off (cut
+// short, a malformed item, bytes that are not UTF-8 from some point on) keeps
+// the items before the break. Returns nullopt where no <plist> root holding an
+// <array> starts. Never throws.
+std::optional<ArrayPrefix> ParseXMLPropertyListArrayPrefix(std::string_view document);
 
 }  // namespace macos::plist
 

@@ -631,6 +631,112 @@ TEST(PropertyListXMLTest, RejectsEveryTruncation) {
     }
 }
 
+std::string Repeated(const std::string& text, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += text;
+    return out;
+}
+
+// What a prefix read gives, as one value to compare.
+struct Prefix {
+    std::vector<Node> items;
+    bool whole = false;
+    size_t stopLine = 0;
+    bool operator==(const Prefix& o) const {
+        return items == o.items && whole == o.whole && stopLine == o.stopLine;
+    }
+};
+void PrintTo(const Prefix& prefix, std::ostream* os) {
+    *os << (prefix.whole ? "whole " : "stops at line ") << prefix.stopLine << ": ";
+    PrintTo(Array(prefix.items), os);
+}
+std::optional<Prefix> ReadPrefix(std::string_view document) {
+    auto read = ParseXMLPropertyListArrayPrefix(document);
+    if (!read) return std::nullopt;
+    return Prefix{read->items, read->whole, read->stopLine};
+}
+
+TEST(PropertyListXMLTest, ReadsAnArrayAsFarAsItIsWhole) {
+    const std::string head = "<?xml version=\"1.0\"?>\n<plist version=\"1.0\">\n<array>\n";
+    const std::string first = "\t<dict>\n\t\t<key>a</key>\n\t\t<integer>1</integer>\n\t</dict>\n";
+    const std::string second = "\t<string>two</string>\n";
+    const std::string tail = "</array>\n</plist>\n";
+    const Node one = Dict({{"a", Int(1)}});
+    struct Row {
+        const char* name;
+        std::string document;
+        std::optional<Prefix> expected;
+    };
+    const Row rows[] = {
+        {"whole", head + first + second + tail, Prefix{{one, Str("two")}, true, 0}},
+        {"an empty root array", "<plist><array/></plist>", Prefix{{}, true, 0}},
+        {"cut after the first item", head + first, Prefix{{one}, false, 8}},
+        {"cut within the second item", head + first + "\t<string>tw", Prefix{{one}, false, 8}},
+        {"cut before the end of the plist", head + first + second + "</array>\n",
+         Prefix{{one, Str("two")}, false, 10}},
+        {"the first item broken: nothing",
+         head + "\t<dict>\n\t\t<key>a</key>\n\t</dict>\n" + second + tail, Prefix{{}, false, 6}},
+        {"a duplicate key in the second item",
+         head + first + "\t<dict><key>k</key><true/>\n<key>k</key><true/></dict>\n" + tail,
+         Prefix{{one}, false, 9}},
+        {"a byte that is not UTF-8 in the second item",
+         head + first + "\t<string>t\xFFo</string>\n" + tail, Prefix{{one}, false, 8}},
+        {"a NUL byte after the root", head + first + tail + std::string(1, '\0'),
+         Prefix{{one}, false, 10}},
+        {"text after the root", head + first + tail + "x", Prefix{{one}, false, 10}},
+        {"an item nested too deep",
+         head + first + Repeated("<array>", 300) + Repeated("</array>", 300) + "\n" + tail,
+         Prefix{{one}, false, 8}},
+        {"a dictionary at the root", "<plist><dict/></plist>", std::nullopt},
+        {"a string at the root", "<plist><string>x</string></plist>", std::nullopt},
+        {"no plist", "<array><string>x</string></array>", std::nullopt},
+        {"cut within the declaration", "<?xml version=", std::nullopt},
+        {"cut before the root array", "<plist version=\"1.0\">\n", std::nullopt},
+        {"empty", "", std::nullopt},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(ReadPrefix(row.document), row.expected);
+    }
+}
+
+TEST(PropertyListXMLTest, EveryCutOfAnArrayKeepsTheItemsBeforeIt) {
+    const std::string document =
+        "<?xml version=\"1.0\"?>\n<plist version=\"1.0\">\n<array>\n"
+        "<dict><key>a&amp;b</key><string>&#x20AC;<![CDATA[<x>]]></string></dict>\n"
+        "<data>SGVs "
+        "bG8=</data>\n<date>2004-02-29T23:59:59Z</date>\n<array><real>-1.5e3</real></array>\n"
+        "<!-- c --><true/>\n</array>\n</plist>\n";
+    const std::optional<Node> whole = ParseXMLPropertyList(document);
+    ASSERT_TRUE(whole.has_value());
+    size_t before = 0;
+    for (size_t length = 0; length <= document.size(); ++length) {
+        SCOPED_TRACE(testing::Message() << "prefix of " << length << " bytes");
+        const std::string cut = document.substr(0, length);
+        auto read = ParseXMLPropertyListArrayPrefix(cut);
+        if (!read) {
+            ASSERT_EQ(before, 0u);
+            continue;
+        }
+        // Whole exactly where the strict parser accepts the text, and then with the same items.
+        ASSERT_EQ(read->whole, ParseXMLPropertyList(cut).has_value());
+        ASSERT_EQ(read->stopLine == 0, read->whole);
+        ASSERT_GE(read->items.size(), before);
+        ASSERT_LE(read->items.size(), whole->items.size());
+        for (size_t i = 0; i < read->items.size(); ++i) ASSERT_EQ(read->items[i], whole->items[i]);
+        before = read->items.size();
+    }
+    EXPECT_EQ(before, whole->items.size());
+    // Damage anywhere: in bounds (under the sanitizers), never an exception.
+    for (size_t at = 0; at < document.size(); ++at) {
+        for (char replacement : {'<', '>', '/', '\0', '\xFF'}) {
+            std::string damaged = document;
+            damaged[at] = replacement;
+            (void)ParseXMLPropertyListArrayPrefix(damaged);
+        }
+    }
+}
+
 TEST(PropertyListXMLTest, SurvivesEverySingleByteCorruption) {
     // Each byte of the fixture replaced in turn by markup, a NUL or a byte that
     // is not UTF-8; the result may be a value or nullopt, but the parse must
@@ -641,6 +747,7 @@ TEST(PropertyListXMLTest, SurvivesEverySingleByteCorruption) {
             std::string document = kPreferences;
             document[at] = replacement;
             (void)ParseXMLPropertyList(document);
+            (void)ParseXMLPropertyListArrayPrefix(document);
         }
     }
 }

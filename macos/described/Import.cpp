@@ -14,6 +14,7 @@
 #include "macos/described/MachineFile.h"
 #include "macos/described/ReportFolder.h"
 #include "macos/described/SystemProfilerText.h"
+#include "macos/described/SystemProfilerXml.h"
 #include "macos/described/SystemReport.h"
 #include "macos/described/SwVersText.h"
 #include "macos/described/SysctlText.h"
@@ -71,6 +72,7 @@ bool StatesAnyFact(const Imported& imported) {
 }
 
 Format FormatOf(std::string_view text) {
+    if (LooksLikeSystemProfilerXml(text)) return Format::SystemProfilerXml;
     if (LooksLikeMachineFile(text)) return Format::MachineFile;
     if (LooksLikeVmStat(text)) return Format::VmStat;
     if (LooksLikeSwVers(text)) return Format::SwVers;
@@ -109,7 +111,7 @@ Imported ReadDescription(std::string_view text, const ClassChains& extraClasses)
             out = FromSystemReport(ReadSystemProfilerText(text));
             break;
         case Format::SystemProfilerXml:
-            out.error = SourceWarning{0, "System Profiler XML is not read yet"};
+            out = FromSystemReport(ReadSystemProfilerXml(text));
             break;
         case Format::Unknown:
             out.error = SourceWarning{0,
