@@ -71,6 +71,7 @@ TEST(ImportTest, FormatByContent) {
         {"powermac11-2_10.5.8_system_profiler.txt", Format::SystemProfilerText},
         {"macmini3-1_10.7_system_profiler-mini.txt", Format::SystemProfilerText},
         {"macbookair10-1_11.2.3_system_profiler_anonymised.txt", Format::SystemProfilerText},
+        {"macbookpro8-3_10.6.6_system_profiler.spx", Format::SystemProfilerXml},
     };
     for (const auto& [name, format] : captures) {
         SCOPED_TRACE(name);

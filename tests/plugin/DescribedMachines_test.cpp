@@ -69,6 +69,8 @@ TEST(DescribedMachinesTest, RoundTripOfEachCapture) {
         {"powermac11-2_10.5.8_system_profiler.txt"},
         {"macmini3-1_10.7_system_profiler-mini.txt"},
         {"macbookair10-1_11.2.3_system_profiler_anonymised.txt"},
+        {"macbookpro8-3_10.6.6_system_profiler.spx"},
+        {"macbookpro8-3_10.6.6_ioreg-l.txt", "macbookpro8-3_10.6.6_system_profiler.spx"},
         {"macmini3-1_10.7_ioreg-lw0.txt", "macmini3-1_10.7_sysctl.txt", "macmini3-1_10.7_system_profiler-mini.txt"},
     };
     for (const auto& set : sets) {

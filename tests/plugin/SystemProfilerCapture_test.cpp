@@ -11,9 +11,14 @@
 // - tests/captures/macbookair10-1_11.2.3_system_profiler_anonymised.txt: an Apple-silicon MacBook
 //   Air on macOS 11.2.3, kept by glpi-project/glpi-agent in
 //   resources/macos/system_profiler/11.0-apple-M1 (commit 77f7cdda24aa6d14ba8800f6bb71a18b98f4526d);
-//   its serial number and UUID were made up before it was published.
+//   its serial number and UUID were made up before it was published;
+// - tests/captures/macbookpro8-3_10.6.6_system_profiler.spx: the MacBook Pro 8,3 of the ioreg -l
+//   capture, the .spx file System Profiler saved at full detail, from the same repository's
+//   MacBookPro83.zip, inner MacBookPro8,3/MacBookPro8_3-SP.zip, MacBook Pro.spx.
 // Each MachineID is pinned against an MD5 computed apart (python's hashlib) of "SysInfTQX" and
 // the pieces named.
+#include <set>
+
 #include "tests/support/CaptureTest.h"
 
 namespace {
@@ -144,6 +149,85 @@ TEST_F(SystemProfilerCaptureTest, AppleSiliconMacBookAir) {
         {"HardDiscSerial", NullAnswer()},
         {"MachineID", Ascii("029EDA63E4164087376B26001D9D2F87")},  // "E9O1Q6W5FAKE" "MacBookAir10,1"
     });
+}
+
+TEST_F(SystemProfilerCaptureTest, MacBookPro83InXml) {
+    LoadCaptures({"macbookpro8-3_10.6.6_system_profiler.spx"});
+    EXPECT_TRUE(warnings_.empty()) << warnings_.front();
+    ExpectAnswers(kNeverStated);
+    ExpectAnswers({
+        {"MacModel", Ascii("MacBookPro8,3")},                       // line 33 machine_model
+        {"MacSerialNumber", UTF8("C02F917PDF93")},                   // line 45 serial_number
+        {"MacUUID", UTF8("9A663E71-C20A-5B7C-AABD-82245D909FED")},  // line 43 platform_UUID
+        {"CPUSpeed", 2300000000.0},                                  // line 27 "2.3 GHz"
+        // no bus_speed among the hardware item's keys (the one at line 90 describes the key)
+        {"BusSpeed", -1.0},
+        // line 37 number_processors 4: cores; threads not stated
+        {"ProcessorCount(1)", int32_t(4)},
+        {"ProcessorCount(2)", int32_t(0)},
+        {"ProcessorCount", int32_t(1)},
+        {"PhysicalRAM", 8589934592.0},  // line 41 "8 GB"
+        {"LogicalRAM", -1.0},
+        {"ShortUsername", UTF8("mattlth_i7")},      // line 632 "Matthew Hepworth (mattlth_i7)"
+        {"UserName", UTF8("Matthew Hepworth")},
+        {"ComputerName", UTF8("Mattlth_i7")},       // line 624 local_host_name
+        {"OSVersionString", Ascii("Mac OS X 10.6.6")},  // line 626
+        {"MacBugFixVersion", int32_t(6)},
+        {"isSnowLeopard", true},
+        {"isLion", false},
+        // line 300, in the service whose interface is en0 (line 331)
+        {"MACAddress", Raw(std::string("\xC8\x2A\x14\x03\x3A\xEF", 6))},
+        // line 4771, disk0 (line 4763), blanks kept; disk1 (line 3605) shows no serial
+        {"HardDiscSerial", UTF8("        11OS108STLOZ")},
+        // "        11OS108STLOZ" "C02F917PDF93" "MacBookPro8,3"
+        {"MachineID", Ascii("A7FEEEFCEF56DD73E87DCF777FE03A0B")},
+    });
+}
+
+// The MacBook Pro's ioreg with its report: the registry is the ioreg's alone (its dump is cut
+// before any disk's serial, and the report's disk does not stand in), the version becomes exact,
+// the report adds the computer name, and it fills what the ioreg does not state at all: the
+// memory, the cores and the processor clock.
+TEST_F(SystemProfilerCaptureTest, TheMacBookProReportBesideItsIoreg) {
+    LoadCaptures({"macbookpro8-3_10.6.6_ioreg-l.txt"});
+    const auto ioreg = AnswerAll();
+    const std::set<std::string> added = {
+        "OSVersionString as string", "MacBugFixVersion as integer", "ComputerName as string",
+        "PhysicalRAM as double", "CPUSpeed as double", "_CPUSpeedHz as double", "ProcessorCount(1)"};
+    for (const auto& order : {std::vector<std::string>{"macbookpro8-3_10.6.6_ioreg-l.txt",
+                                                       "macbookpro8-3_10.6.6_system_profiler.spx"},
+                              std::vector<std::string>{"macbookpro8-3_10.6.6_system_profiler.spx",
+                                                       "macbookpro8-3_10.6.6_ioreg-l.txt"}}) {
+        SCOPED_TRACE(order.front());
+        LoadCaptures(order);
+        auto both = AnswerAll();
+        ASSERT_EQ(both.size(), ioreg.size());
+        std::set<std::string> differing;
+        for (size_t i = 0; i < both.size(); ++i)
+            if (!(both[i].second == ioreg[i].second)) differing.insert(both[i].first);
+        EXPECT_EQ(differing, added);
+        ExpectAnswers({
+            {"HardDiscSerial", NullAnswer()},
+            {"OSVersionString", Ascii("Mac OS X 10.6.6")},
+            {"ComputerName", UTF8("Mattlth_i7")},
+            {"MachineID", Ascii("B4AF400EA5C9ED951446B0552C779219")},
+        });
+    }
+}
+
+// The report alone gives the same model, serial and primary address as the ioreg; it also gives
+// a disk serial, which the cut ioreg does not reach, so its MachineID differs from the ioreg's.
+TEST_F(SystemProfilerCaptureTest, TheMacBookProReportAloneAgainstItsIoreg) {
+    const char* calls[] = {"MacModel", "MacSerialNumber", "MacUUID", "MACAddressString",
+                           "UserName", "HardDiscSerial", "MachineID"};
+    LoadCaptures({"macbookpro8-3_10.6.6_ioreg-l.txt"});
+    std::vector<host::Value> fromIoreg;
+    for (const char* call : calls) fromIoreg.push_back(Eval(call));
+    LoadCaptures({"macbookpro8-3_10.6.6_system_profiler.spx"});
+    std::vector<std::string> differing;
+    for (size_t i = 0; i < std::size(calls); ++i)
+        if (!(Eval(calls[i]) == fromIoreg[i])) differing.push_back(calls[i]);
+    EXPECT_EQ(differing, (std::vector<std::string>{"HardDiscSerial", "MachineID"}));
 }
 
 // The Mac mini's own ioreg and sysctl with its report: the report says nothing they do not
