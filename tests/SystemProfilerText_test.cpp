@@ -212,6 +212,12 @@ TEST(SystemProfilerTextTest, DrivesOfTheBusesAndAdapters) {
          "          Model: APPLE SSD AP0512Q\n          Serial Number: 0ba0167e42a4a22d\n"
          "          BSD Name: disk0\n",
          {"disk0|0ba0167e42a4a22d@5"}},
+        {"a SCSI target is no drive beside the logical unit below it",
+         "Parallel SCSI:\n\n    SCSI Controller:\n\n        SCSI Target Device @ 0:\n\n"
+         "          Model: PROMISE VTrak\n          SCSI Logical Unit @ 0:\n"
+         "              BSD Name: disk1\n        SCSI Target Device @ 1:\n\n"
+         "          Model: PROMISE VTrak\n",
+         {"disk1|-@8", "-|-@10"}},
         {"sections that list disks but are no bus",
          "Disc Burning:\n\n    HL-DT-ST DVD-RW GWA-4165B:\n\n      Firmware Revision: C006\n"
          "Storage:\n\n    Macintosh HD:\n\n      BSD Name: disk1\n"

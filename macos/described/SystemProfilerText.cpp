@@ -168,6 +168,7 @@ SystemReport ReadSystemProfilerText(std::string_view text) {
         }
     }
 
+    std::vector<std::pair<size_t, ReportDrive>> drives;  // by the section that holds each
     // The interface each section names, found once: a section may hold many addresses.
     std::vector<std::optional<std::string_view>> interfaces(sections.size());
     for (size_t i = 0; i < sections.size(); ++i) interfaces[i] = InterfaceOf(sections[i]);
@@ -200,10 +201,20 @@ SystemReport ReadSystemProfilerText(std::string_view text) {
         if (!wholeDisk && !(driveBus && (serial || FieldOf(section, {"Model"})))) continue;
         ReportDrive drive;
         drive.line = section.line;
-        if (wholeDisk) drive.bsdName = ReportValue{std::string(TrimBlanks(bsdName->value)), bsdName->line};
+        if (wholeDisk)
+            drive.bsdName = ReportValue{std::string(TrimBlanks(bsdName->value)), bsdName->line};
         if (serial) drive.serial = Value(*serial);
-        report.drives.push_back(std::move(drive));
+        drives.emplace_back(i, std::move(drive));
     }
+    // An entry that holds a drive below it (a SCSI target above its logical unit) is not one
+    // itself. Each entry is marked once, so this is linear in the entries.
+    std::vector<bool> holdsDrive(sections.size(), false);
+    for (const auto& [at, drive] : drives)
+        for (size_t up = sections[at].parent; up != SIZE_MAX && !holdsDrive[up];
+             up = sections[up].parent)
+            holdsDrive[up] = true;
+    for (auto& [at, drive] : drives)
+        if (!holdsDrive[at]) report.drives.push_back(std::move(drive));
     return report;
 }
 
