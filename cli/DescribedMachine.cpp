@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "cli/StandardOutput.h"
 #include "macos/Machine.h"
 #include "macos/described/Import.h"
 #include "macos/described/MachineFile.h"
@@ -53,9 +54,8 @@ std::optional<int> UseDescribedMachine(const std::vector<std::string>& machineFi
         StateModuleFiles(loaded.machine);
     }
     if (describe) {
-        std::fputs(macos::described::WriteMachineFile(loaded.machine, loaded.ioKitClasses).c_str(),
-                   stdout);
-        return 0;
+        Print(macos::described::WriteMachineFile(loaded.machine, loaded.ioKitClasses));
+        return FlushStandardOutput() ? 0 : 4;
     }
     macos::InstallMachine(std::move(loaded.machine));
     return std::nullopt;
