@@ -21,8 +21,8 @@ const std::vector<Option>& Options() {
         {"--host-version", 0, "V|none",
          "play a host of that version (default 2013.03), or one without a version"},
         {"--machine", 0, "FILE",
-         "answer from a machine file or a Mac's ioreg/sysctl/sw_vers/vm_stat output; "
-         "repeatable, later facts win"},
+         "answer from a machine file or a Mac's ioreg/sysctl/sw_vers/vm_stat output (- for "
+         "standard input); repeatable, later facts win"},
         {"--describe", 0, nullptr, "print the machine in force as a machine file (JSON) and exit"},
         {"--sysroot", 0, "DIR", "read the live machine's files (/proc, /sys, /etc) below DIR"},
         {"--json", 'j', nullptr, "print one JSON object (with --every: one JSON object per line)"},
@@ -31,6 +31,7 @@ const std::vector<Option>& Options() {
         {"--every", 0, "SECONDS",
          "evaluate the calls again every SECONDS (fractions allowed), one line per round"},
         {"--count", 0, "N", "with --every: N rounds (default: until interrupted)"},
+        {"--quiet", 'q', nullptr, "print no warnings (errors are still printed)"},
         {"--trace", 0, nullptr, "print every service call to standard error"},
         {"--version", 'V', nullptr, "print the program's and the interface's version and exit"},
         {"--help", 'h', nullptr, "print this list and exit"},

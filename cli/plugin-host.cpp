@@ -1,5 +1,6 @@
 // The command-line host: loads the plugin, lets it register its module, and prints every method
 // with its value, or evaluates the calls named on the command line.
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include "cli/CommandLine.h"
 #include "cli/DescribedMachine.h"
 #include "cli/JsonOutput.h"
+#include "cli/Meaningless.h"
 #include "cli/Options.h"
 #include "cli/PlainValue.h"
 #include "cli/PluginLocation.h"
@@ -73,6 +75,22 @@ int Finish(int status) {
 // How the answers are printed.
 enum class Form { kText, kJson, kValues };
 
+// Warnings go to standard error, each once a run, unless --quiet.
+bool gQuiet = false;
+std::vector<std::string> gWarned;
+void Warn(const std::string& message) {
+    if (gQuiet || std::find(gWarned.begin(), gWarned.end(), message) != gWarned.end()) return;
+    gWarned.push_back(message);
+    Complain("warning: " + message);
+}
+
+// A method's answer, with a warning beside it when it tells nothing of the machine.
+void WarnOfMeaninglessAnswer(const host::CallResult& result) {
+    if (!result.value || !result.method || !result.method->declaration) return;
+    if (auto warning = cli::MeaninglessAnswer(result.method->declaration->name, *result.value))
+        Warn(*warning);
+}
+
 // The line of a call that cannot be evaluated: the reason, and for a name the module does not
 // have, the nearest one when it is close.
 std::string CallProblem(const host::Module& module, const std::string& call,
@@ -97,6 +115,7 @@ bool EvaluateCalls(const host::Module& module, const std::vector<std::string>& c
             Complain(CallProblem(module, call, result));
             return false;
         }
+        WarnOfMeaninglessAnswer(result);
         rows.push_back(cli::CallJson(call, result));
         texts.push_back(form == Form::kValues
                             ? cli::PlainValueText(*result.value)
@@ -166,9 +185,14 @@ int main(int argc, char** argv) {
             describe = true;
         } else if (arg == "--trace") {
             trace = true;
+        } else if (arg == "--quiet") {
+            gQuiet = true;
         } else if (arg == "--sysroot") {
             auto root = cli::AbsoluteDirectory(value);
             if (!root) return Misuse("--sysroot " + value + " is not a directory");
+            if (!cli::HoldsProcOrSys(*root))
+                return Misuse("--sysroot " + value +
+                              " holds neither proc nor sys: no dump of a Linux machine");
             sysroot = *root;
         } else if (arg == "--every" || arg == "--count") {
             if (!watch) watch = cli::WatchTimes{};
@@ -203,8 +227,14 @@ int main(int argc, char** argv) {
     if (watch && calls.empty()) return Misuse("--every needs at least one CALL");
     if (form == Form::kValues && calls.empty()) return Misuse("--value needs at least one CALL");
     if (list && !calls.empty()) return Misuse("--list takes no CALL, not " + calls.front());
+    if (describe && !calls.empty())
+        return Misuse("--describe prints the whole machine and takes no CALL, not " + calls.front());
+    if (sysroot && !machineFiles.empty())
+        return Misuse("--machine and --sysroot each name the machine: give one of them");
+    if (std::count(machineFiles.begin(), machineFiles.end(), "-") > 1)
+        return Misuse("--machine - reads standard input, which can be read once");
     if (sysroot) macos::InstallLiveMachine(*sysroot);
-    if (auto status = cli::UseDescribedMachine(machineFiles, describe)) return *status;
+    if (auto status = cli::UseDescribedMachine(machineFiles, describe, gQuiet)) return *status;
     host::Reset(settings);
     if (trace) {
         host::SetLogSink(&TraceHost);
@@ -275,6 +305,7 @@ int main(int argc, char** argv) {
         out["methods"] = nlohmann::json::array();
         for (const auto& method : module.methods) {
             auto result = host::CallMethod(method, host::PlaceholderArguments(method));
+            WarnOfMeaninglessAnswer(result);
             out["methods"].push_back(cli::MethodJson(method, result));
             if (form == Form::kText)
                 cli::Print(host::Printable(method.declarationText) + " = " +

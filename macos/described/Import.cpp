@@ -8,8 +8,12 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "macos/described/Disagreements.h"
+#include "macos/described/FoldedWarnings.h"
 #include "macos/described/IoregText.h"
 #include "macos/described/MachineFile.h"
+#include "macos/described/PlatformModel.h"
+#include "macos/described/StandardInput.h"
 #include "macos/described/SwVersText.h"
 #include "macos/described/SysctlText.h"
 #include "macos/described/VersionFacts.h"
@@ -222,7 +226,8 @@ LoadedMachine LoadMachineFiles(const std::vector<std::string>& paths) {
     size_t held = 0;
     for (const auto& path : paths) {
         std::string reason;
-        auto text = ReadBoundedFile(path, reason);
+        auto text = path == kStandardInputName ? ReadBoundedStandardInput(kMostFileBytes, reason)
+                                               : ReadBoundedFile(path, reason);
         if (!text) {
             loaded.error = path + ": cannot be read: " + reason;
             return loaded;
@@ -249,6 +254,7 @@ LoadedMachine LoadMachineFiles(const std::vector<std::string>& paths) {
         for (const auto& [name, chain] : machineFiles[i]->ioKitClasses) classes[name] = chain;
     }
     Imported merged;
+    Disagreements disagreements;
     for (size_t i = 0; i < texts.size(); ++i) {
         Imported one =
             machineFiles[i] ? std::move(*machineFiles[i]) : ReadDescription(texts[i], classes);
@@ -256,11 +262,12 @@ LoadedMachine LoadMachineFiles(const std::vector<std::string>& paths) {
             loaded.error = where(paths[i], one.error->line) + ": " + one.error->message;
             return loaded;
         }
-        for (const auto& warning : one.warnings)
-            loaded.warnings.push_back(where(paths[i], warning.line) + ": " + warning.message);
+        for (auto& line : FoldWarnings(paths[i], one.warnings)) loaded.warnings.push_back(std::move(line));
+        disagreements.Check(paths[i], one, loaded.warnings);
         one.warnings.clear();
         Merge(merged, std::move(one));
     }
+    KeepCapturedPlatform(merged.machine);
     loaded.machine = std::move(merged.machine);
     loaded.ioKitClasses = std::move(merged.ioKitClasses);
     return loaded;

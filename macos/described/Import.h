@@ -52,7 +52,8 @@ struct LoadedMachine {
     std::optional<std::string> error;
 };
 
-// Reads and merges the files in order.
+// Reads and merges the files in order ("-": standard input), folding each file's warnings of one
+// kind into one line and adding a line for each identifying fact two files state otherwise.
 LoadedMachine LoadMachineFiles(const std::vector<std::string>& paths);
 
 }  // namespace macos::described

@@ -401,9 +401,9 @@ class Reader {
     }
 
   private:
-    void Warn(size_t line, std::string message) {
+    void Warn(size_t line, std::string message, std::string kind = "", std::string advice = "") {
         if (dump_.warnings.size() < kMaxWarnings)
-            dump_.warnings.push_back({line, std::move(message)});
+            dump_.warnings.push_back({line, std::move(message), std::move(kind), std::move(advice)});
         else
             ++warningsLeftOut_;
     }
@@ -469,10 +469,14 @@ class Reader {
         std::string_view text = rest.substr(std::min(keyEnd + 4, rest.size()));
         // Where ioreg cut a line at the terminal's width it printed a "$"; no value ends in one.
         bool cut = lines_.Unterminated();
+        // The warnings of lines cut at the width fold into one, which says how to keep them whole.
+        std::string cutKind;
         if (!text.empty() && text.back() == '$') {
             text.remove_suffix(1);
             cut = true;
+            cutKind = "lines cut at the terminal's width";
         }
+        const std::string advice = cutKind.empty() ? "" : "capture with `ioreg -lw0` to keep them whole";
         if (!current_) {
             // A repeated entry's properties were read with its first printing.
             if (stack_.empty() || dump_.entries.empty())
@@ -489,7 +493,7 @@ class Reader {
         Node value;
         if (text[0] == '"') {
             if (!ReadTopString(prefix, text, value)) {
-                Warn(number, "\"" + key + "\" is a string cut short; left out");
+                Warn(number, "\"" + key + "\" is a string cut short; left out", cutKind, advice);
                 return;
             }
         } else {
@@ -508,11 +512,11 @@ class Reader {
                 return;
             }
             if (outcome == Outcome::Cut) {
-                Warn(number, "\"" + key + "\" is cut short; left out");
+                Warn(number, "\"" + key + "\" is cut short; left out", cutKind, advice);
                 return;
             }
             if (outcome == Outcome::Partial)
-                Warn(number, "\"" + key + "\" is cut short; kept what it holds");
+                Warn(number, "\"" + key + "\" is cut short; kept what it holds", cutKind, advice);
             else if (reader.LeftOut())
                 Warn(number, "\"" + key +
                                  "\" has members that were not shown or were printed twice; "
