@@ -9,7 +9,7 @@ using macos::described::FoldWarnings;
 using macos::described::SourceWarning;
 
 TEST(FoldedWarningsTest, OneLineForEachKind) {
-    const std::string cut = "lines cut at the terminal's width", advice = "capture with `ioreg -lw0` to keep them whole";
+    const std::string cut = "lines cut at 400 columns", advice = "capture with `ioreg -lw0` to keep them whole";
     struct Case {
         const char* name;
         std::vector<SourceWarning> warnings;
@@ -25,12 +25,12 @@ TEST(FoldedWarningsTest, OneLineForEachKind) {
          {{11, "\"A\" is cut short; left out", cut, advice},
           {12, "\"B\" is cut short; kept what it holds", cut, advice},
           {40, "\"C\" is a string cut short; left out", cut, advice}},
-         {"f.txt: 3 lines cut at the terminal's width, from line 11: " + advice}},
+         {"f.txt: 3 lines cut at 400 columns, from line 11: " + advice}},
         {"the same message twice", {{2, "not a sysctl line, skipped"}, {5, "not a sysctl line, skipped"}},
          {"f.txt: 2 lines, from line 2: not a sysctl line, skipped"}},
         {"kinds in the order first met",
          {{2, "x", cut, advice}, {3, "not a sysctl line, skipped"}, {4, "y", cut, advice}, {9, "other"}},
-         {"f.txt: 2 lines cut at the terminal's width, from line 2: " + advice, "f.txt:3: not a sysctl line, skipped",
+         {"f.txt: 2 lines cut at 400 columns, from line 2: " + advice, "f.txt:3: not a sysctl line, skipped",
           "f.txt:9: other"}},
         {"the same kind with other advice is another kind",
          {{2, "x", cut, advice}, {3, "y", cut, "another"}},

@@ -474,7 +474,14 @@ class Reader {
         if (!text.empty() && text.back() == '$') {
             text.remove_suffix(1);
             cut = true;
-            cutKind = "lines cut at the terminal's width";
+            // One terminal printed the capture: its width is the first cut line's characters,
+            // its "$" included (a later line's bytes may stand for fewer characters).
+            if (!cutColumns_) {
+                cutColumns_ = 0;
+                for (std::string_view part : {prefix, rest})
+                    for (char c : part) *cutColumns_ += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+            }
+            cutKind = "lines cut at " + std::to_string(*cutColumns_) + " columns";
         }
         const std::string advice = cutKind.empty() ? "" : "capture with `ioreg -lw0` to keep them whole";
         if (!current_) {
@@ -682,6 +689,7 @@ class Reader {
     std::unordered_map<std::string, size_t> byId_, byName_;
     size_t budget_ = kMaxValues;
     size_t warningsLeftOut_ = 0;
+    std::optional<size_t> cutColumns_;  // the width ioreg cut lines at, once one is met
 };
 
 std::string_view WithoutBOM(std::string_view text) {

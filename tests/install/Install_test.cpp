@@ -226,7 +226,7 @@ TEST_F(InstallTest, ProgramWithoutItsPluginSaysWhereItLooked) {
 // package's prefix /usr into a staging folder, the installed page's EXAMPLES read, and each
 // "$ COMMAND" run with the staged program first on the path and the staged files for those below
 // /usr; what it prints must be the lines the page shows ("..." standing for any lines).
-class StagedManualTest : public ::testing::Test {
+class StagedInstallTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
         stage_ = testing_support::MakeTemporaryFolder();
@@ -291,7 +291,7 @@ bool Matches(const std::vector<std::string>& expected, size_t e, const std::vect
     return l < lines.size() && lines[l] == expected[e] && Matches(expected, e + 1, lines, l + 1);
 }
 
-TEST_F(StagedManualTest, ExamplesRunAsShown) {
+TEST_F(StagedInstallTest, ExamplesRunAsShown) {
     std::ifstream in(stage_ + "/usr/share/man/man1/plugin-host.1");
     std::stringstream page;
     page << in.rdbuf();
@@ -310,6 +310,24 @@ TEST_F(StagedManualTest, ExamplesRunAsShown) {
         for (std::string line; std::getline(out, line);) lines.push_back(line);
         EXPECT_TRUE(Matches(expected, 0, lines, 0)) << run.output;
     }
+}
+
+// The completions lie where the shells look below the package's prefix: bash-completion in each
+// folder of XDG_DATA_DIRS (by default /usr/local/share and /usr/share), zsh in Debian's
+// vendor-completions folder, which its function path names.
+TEST_F(StagedInstallTest, ShellsFindTheInstalledCompletions) {
+    if (RunCommand("test -f /usr/share/bash-completion/bash_completion").status != 0) {
+        GTEST_SKIP() << "bash-completion is not installed";
+    }
+    CommandResult bash = RunCommand(
+        "XDG_DATA_DIRS=" + Quoted(stage_ + "/usr/share") + " bash -c " +
+        Quoted("source /usr/share/bash-completion/bash_completion && __load_completion plugin-host && "
+               "complete -p plugin-host"));
+    EXPECT_EQ(bash.output, "complete -F _plugin_host plugin-host\n");
+    if (RunCommand("zsh -fc true").status != 0) GTEST_SKIP() << "zsh is not installed";
+    CommandResult zsh = RunCommand("zsh -fc 'print -l $fpath'");
+    EXPECT_NE(("\n" + zsh.output).find("\n/usr/share/zsh/vendor-completions\n"), std::string::npos) << zsh.output;
+    EXPECT_EQ(RunCommand("test -f " + Quoted(stage_ + "/usr/share/zsh/vendor-completions/_plugin-host")).status, 0);
 }
 
 }  // namespace

@@ -51,7 +51,7 @@ TEST(HonestWarningsTest, WhatStandardErrorSays) {
     const Case cases[] = {
         {"a capture cut at the terminal's width", "--machine " + old + " -n MacModel", "", 0, "MacBookPro8,3\n",
          "plugin-host: warning: " + old +
-             ": 103 lines cut at the terminal's width, from line 11: capture with `ioreg -lw0` to keep them whole\n"
+             ": 103 lines cut at 400 columns, from line 11: capture with `ioreg -lw0` to keep them whole\n"
              "plugin-host: warning: " + old + ":7823: an entry line cut short; its class is not known\n"},
         {"--quiet drops the warnings", "-q --machine " + old + " -n MacModel", "", 0, "MacBookPro8,3\n", ""},
         {"the same, abbreviated", "--qui --machine " + old + " -n MacModel", "", 0, "MacBookPro8,3\n", ""},
