@@ -67,6 +67,14 @@ std::optional<std::string> AbsoluteDirectory(const std::string& path) {
     return std::string(resolved);
 }
 
+bool HoldsProcOrSys(const std::string& directory) {
+    for (const char* name : {"/proc", "/sys"}) {
+        struct stat facts;
+        if (stat((directory + name).c_str(), &facts) == 0 && S_ISDIR(facts.st_mode)) return true;
+    }
+    return false;
+}
+
 std::string PluginFile(const std::string& name) {
     if (name.empty() || name.find('/') != std::string::npos) return name;
     return "./" + name;

@@ -26,6 +26,8 @@ std::string ParseRounds(std::string_view text, WatchTimes& times);
 
 // --sysroot DIR: the absolute path of an existing directory; absent when the text names none.
 std::optional<std::string> AbsoluteDirectory(const std::string& path);
+// Whether the directory holds a proc or a sys directory, as a dump of a Linux machine does.
+bool HoldsProcOrSys(const std::string& directory);
 
 // The file --plugin names: a name without a slash is a file in the working directory, as a
 // person means it (dlopen would search the library path for it instead).

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "cli/StandardOutput.h"
+#include "host/TextOutput.h"
 #include "macos/Machine.h"
 #include "macos/described/Import.h"
 #include "macos/described/MachineFile.h"
@@ -32,19 +34,20 @@ void StateModuleFiles(macos::Machine& machine) {
 }  // namespace
 
 std::optional<int> UseDescribedMachine(const std::vector<std::string>& machineFiles,
-                                       bool describe) {
+                                       bool describe, bool quiet) {
     if (machineFiles.empty() && !describe) return std::nullopt;
     macos::described::LoadedMachine loaded;
     if (!machineFiles.empty()) {
         loaded = macos::described::LoadMachineFiles(machineFiles);
         if (loaded.error) {
-            std::fprintf(stderr, "plugin-host: %s\n", loaded.error->c_str());
+            std::fprintf(stderr, "plugin-host: %s\n", host::Printable(*loaded.error).c_str());
             return 2;
         }
         size_t shown = 0;
+        if (quiet) loaded.warnings.clear();
         for (const auto& warning : loaded.warnings)
             if (shown++ < kMostWarningsShown)
-                std::fprintf(stderr, "plugin-host: warning: %s\n", warning.c_str());
+                std::fprintf(stderr, "plugin-host: warning: %s\n", host::Printable(warning).c_str());
         if (shown > kMostWarningsShown)
             std::fprintf(stderr, "plugin-host: warning: %zu more warnings not shown\n",
                          shown - kMostWarningsShown);
@@ -53,9 +56,8 @@ std::optional<int> UseDescribedMachine(const std::vector<std::string>& machineFi
         StateModuleFiles(loaded.machine);
     }
     if (describe) {
-        std::fputs(macos::described::WriteMachineFile(loaded.machine, loaded.ioKitClasses).c_str(),
-                   stdout);
-        return 0;
+        Print(macos::described::WriteMachineFile(loaded.machine, loaded.ioKitClasses));
+        return FlushStandardOutput() ? 0 : 4;
     }
     macos::InstallMachine(std::move(loaded.machine));
     return std::nullopt;

@@ -8,9 +8,10 @@
 
 namespace cli {
 
-// Loads and installs the files' machine, printing a warning line for each part skipped and, with
+// Loads and installs the files' machine, printing its warning lines (unless quiet) and, with
 // describe, the machine file. Returns the exit status when the host is to stop here (2 when a
-// file cannot be loaded, 0 after describing), or nothing to go on.
-std::optional<int> UseDescribedMachine(const std::vector<std::string>& machineFiles, bool describe);
+// file cannot be loaded, 0 after describing, 4 when that could not be written), or nothing to go on.
+std::optional<int> UseDescribedMachine(const std::vector<std::string>& machineFiles, bool describe,
+                                       bool quiet);
 
 }  // namespace cli

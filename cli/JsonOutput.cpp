@@ -1,5 +1,7 @@
 #include "cli/JsonOutput.h"
 
+#include "cli/PlainValue.h"
+#include "host/Declaration.h"
 #include "host/TextOutput.h"
 
 namespace cli {
@@ -9,18 +11,11 @@ using host::StringValue;
 using host::Value;
 
 nlohmann::json StringJson(const StringValue& value) {
-    static const char kDigits[] = "0123456789abcdef";
-    std::string hex;
-    hex.reserve(value.bytes.size() * 2);
-    for (unsigned char byte : value.bytes) {
-        hex += kDigits[byte >> 4];
-        hex += kDigits[byte & 15];
-    }
     host::RepairedText text = host::TextOf(value.bytes, value.encoding);
     return {{"text", text.text ? nlohmann::json(*text.text) : nlohmann::json(nullptr)},
             {"exact", text.exact},
             {"encoding", value.encoding},
-            {"hex", hex}};
+            {"hex", LowerHex(value.bytes)}};
 }
 
 nlohmann::json ValueJson(const Value& value) {
@@ -39,6 +34,40 @@ nlohmann::json TextJson(std::string_view text) { return host::RepairedUTF8(text)
 
 std::string JsonText(const nlohmann::json& document, bool indented) {
     return document.dump(indented ? 2 : -1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+namespace {
+
+std::string MethodName(const host::Method& method) {
+    if (method.declaration) return method.declaration->name;
+    const std::string& text = method.declarationText;
+    return text.substr(0, text.find_first_of(" \t("));
+}
+
+}  // namespace
+
+nlohmann::json MethodJson(const host::Method& method, const host::CallResult& result) {
+    nlohmann::json row = {{"name", TextJson(MethodName(method))},
+                          {"declaration", TextJson(method.declarationText)}};
+    row["value"] = result.value ? ValueJson(*result.value) : nlohmann::json(nullptr);
+    if (!result.value) row["error"] = TextJson(result.error);
+    return row;
+}
+
+nlohmann::json CallJson(const std::string& callText, const host::CallResult& result) {
+    nlohmann::json arguments = nlohmann::json::array();
+    if (auto call = host::ParseCall(callText))
+        for (const auto& argument : call->args) {
+            if (const auto* number = std::get_if<int64_t>(&argument))
+                arguments.push_back(*number);
+            else
+                arguments.push_back(TextJson(std::get<std::string>(argument)));
+        }
+    std::string name = result.method ? MethodName(*result.method) : std::string();
+    return {{"call", TextJson(callText)},
+            {"name", TextJson(name)},
+            {"arguments", arguments},
+            {"value", result.value ? ValueJson(*result.value) : nlohmann::json(nullptr)}};
 }
 
 }  // namespace cli

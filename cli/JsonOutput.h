@@ -23,4 +23,12 @@ nlohmann::json TextJson(std::string_view text);
 // unrepaired is repaired on the way out).
 std::string JsonText(const nlohmann::json& document, bool indented = true);
 
+// A method of the listing, evaluated: {"name", "declaration", "value"}, with "error" (and a null
+// value) when it could not be evaluated. The name is the declared one, or the declaration's
+// first word when the declaration does not parse.
+nlohmann::json MethodJson(const host::Method& method, const host::CallResult& result);
+// A call that was evaluated: {"call" as given, "name" the method's declared name, "arguments" as
+// given (numbers and texts), "value"}.
+nlohmann::json CallJson(const std::string& callText, const host::CallResult& result);
+
 }  // namespace cli

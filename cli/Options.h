@@ -10,8 +10,9 @@ namespace cli {
 
 struct Option {
     const char* name;      // "--plugin"
+    char shortName;        // 'j' for -j; 0 for none
     const char* argument;  // what follows it, as --help names it ("PATH"); nullptr for a switch
-    const char* text;      // one line for --help
+    const char* text;      // what --help says of it, wrapped to fit 80 columns
 };
 
 struct ExitStatus {
@@ -31,14 +32,21 @@ struct CommandLine {
     std::vector<std::string> calls;
 };
 
-// Reads argv[1..argc-1]. Any argument that starts with "-" is an option (no method name does);
-// an option given twice appears twice, and the caller decides what that means. On misuse (an
-// unknown option, an option without its argument) gives false with error set to one line that
-// names the option, without the program's name.
+// Reads argv[1..argc-1] as GNU tools do, with the C library's getopt_long: "--opt value" and
+// "--opt=value", an unambiguous abbreviation of a long option, short options ("-jn"), options
+// anywhere among the calls, and "--" ending the options (what follows is calls). An option given
+// twice appears twice, and the caller decides what that means. On misuse (an unknown or ambiguous
+// option, an option without its argument, a switch given a value) gives false with error set to
+// one line that names the option, with the nearest option when one is close, without the
+// program's name. argv is not changed.
 bool ParseCommandLine(int argc, const char* const* argv, CommandLine& commandLine,
                       std::string& error);
 
-// What --help prints: the usage line, every option and every exit status, one line each.
+// The option's tag in --help and the manual: "-j, --json" or "--plugin PATH".
+std::string Synopsis(const Option& option);
+
+// What --help prints: the usage line, every option and every exit status, each text wrapped to
+// fit 80 columns with its continuation lines indented.
 std::string HelpText();
 // What --version prints: the program's version, then the highest plugin interface version this
 // host offers.

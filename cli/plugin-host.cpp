@@ -1,7 +1,7 @@
 // The command-line host: loads the plugin, lets it register its module, and prints every method
 // with its value, or evaluates the calls named on the command line.
+#include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -11,12 +11,17 @@
 
 #include "cli/CommandLine.h"
 #include "cli/DescribedMachine.h"
-#include "host/Encodings.h"
 #include "cli/JsonOutput.h"
+#include "cli/Meaningless.h"
 #include "cli/Options.h"
+#include "cli/PlainValue.h"
+#include "cli/PluginLocation.h"
+#include "cli/StandardOutput.h"
+#include "cli/Suggestion.h"
+#include "cli/Timestamp.h"
+#include "host/Encodings.h"
 #include "host/PluginFaults.h"
 #include "host/PluginLoader.h"
-#include "cli/PluginLocation.h"
 #include "host/Registry.h"
 #include "host/Runtime.h"
 #include "host/TextOutput.h"
@@ -52,46 +57,107 @@ int Misuse(const std::string& message) {
     return kUsageError;
 }
 
+// What was printed, checked: 0, or 4 with its line on standard error.
+int Written() { return cli::FlushStandardOutput() ? kDone : kNotWritten; }
+
 // The end of every run that loaded the plugin: what the plugin left wrong, one line each, and
 // whether everything printed reached standard output. A status already set stays; of the two
 // checks, the plugin's fault is the one reported by the status.
 int Finish(int status) {
     auto faults = host::PluginFaultsAtExit();
     for (const auto& fault : faults) Complain(fault);
-    errno = 0;
-    bool written = std::fflush(stdout) == 0 && !std::ferror(stdout);
-    if (!written)
-        Complain(std::string("cannot write standard output") +
-                 (errno ? std::string(": ") + std::strerror(errno) : std::string()));
+    int written = Written();
     if (status != kDone) return status;
     if (!faults.empty()) return kPluginFault;
-    return written ? kDone : kNotWritten;
+    return written;
 }
 
-// Evaluates the calls in order, adding a {"call", "value"} row for each and its line of text
-// ("CALL = value"); false, with the line on standard error, at the first that cannot be evaluated.
-bool EvaluateCalls(const host::Module& module, const std::vector<std::string>& calls,
+// How the answers are printed.
+enum class Form { kText, kJson, kValues };
+
+// Warnings go to standard error, each once a run, unless --quiet.
+bool gQuiet = false;
+std::vector<std::string> gWarned;
+void Warn(const std::string& message) {
+    if (gQuiet || std::find(gWarned.begin(), gWarned.end(), message) != gWarned.end()) return;
+    gWarned.push_back(message);
+    Complain("warning: " + message);
+}
+
+// A method's answer, with a warning beside it when it tells nothing of the machine.
+void WarnOfMeaninglessAnswer(const host::CallResult& result) {
+    if (!result.value || !result.method || !result.method->declaration) return;
+    if (auto warning = cli::MeaninglessAnswer(result.method->declaration->name, *result.value))
+        Warn(*warning);
+}
+
+// The line of a call that cannot be evaluated: the reason, and for a name the module does not
+// have, the nearest one when it is close.
+std::string CallProblem(const host::Module& module, const std::string& call,
+                        const host::CallResult& result) {
+    std::string message = call + ": " + result.error;
+    auto parsed = host::ParseCall(call);
+    if (result.method || !parsed) return message;
+    std::vector<std::string> names;
+    for (const auto& method : module.methods)
+        if (method.declaration) names.push_back(method.declaration->name);
+    if (auto nearest = cli::Nearest(parsed->name, names)) message += "; did you mean " + *nearest + "?";
+    return message;
+}
+
+// Evaluates the calls in order, adding a JSON row for each and its text in the form asked for;
+// false, with the line on standard error, at the first that cannot be evaluated.
+bool EvaluateCalls(const host::Module& module, const std::vector<std::string>& calls, Form form,
                    nlohmann::json& rows, std::vector<std::string>& texts) {
     for (const auto& call : calls) {
         auto result = host::Evaluate(module, call);
         if (!result.value) {
-            Complain(call + ": " + result.error);
+            Complain(CallProblem(module, call, result));
             return false;
         }
-        rows.push_back({{"call", cli::TextJson(call)}, {"value", cli::ValueJson(*result.value)}});
-        texts.push_back(host::Printable(call) + " = " + host::ValueText(*result.value));
+        WarnOfMeaninglessAnswer(result);
+        rows.push_back(cli::CallJson(call, result));
+        texts.push_back(form == Form::kValues
+                            ? cli::PlainValueText(*result.value)
+                            : host::Printable(call) + " = " + host::ValueText(*result.value));
     }
     return true;
+}
+
+// Every method's declaration, one per line, in the module's order.
+int ListMethods(const host::Module& module) {
+    for (const auto& method : module.methods)
+        cli::Print(host::Printable(method.declarationText) + "\n");
+    return Finish(kDone);
+}
+
+// --every: the calls again and again, one line per round (one line per value with --value),
+// flushed, so a reader of a pipe sees each round as it comes.
+int Watch(const host::Module& module, const std::vector<std::string>& calls, Form form,
+          const cli::WatchTimes& watch) {
+    for (uint64_t round = 1; !watch.rounds || round <= *watch.rounds; ++round) {
+        if (round > 1) SleepSeconds(*watch.interval);
+        nlohmann::json line = {{"round", round}, {"time", cli::Rfc3339Now()},
+                               {"calls", nlohmann::json::array()}};
+        std::vector<std::string> texts;
+        if (!EvaluateCalls(module, calls, form, line["calls"], texts)) return Finish(kUsageError);
+        std::string text;
+        const char* between = form == Form::kValues ? "\n" : "  ";
+        for (const auto& one : texts) text += (text.empty() ? "" : between) + one;
+        cli::Print((form == Form::kJson ? cli::JsonText(line, false) : text) + "\n");
+        if (!cli::FlushStandardOutput()) return Finish(kNotWritten);
+    }
+    return Finish(kDone);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    // A reader that goes away is a write error like any other, reported and exited with 4.
-    std::signal(SIGPIPE, SIG_IGN);
+    cli::CatchBrokenPipes();
     std::string pluginPath;
     host::Settings settings;
-    bool json = false, trace = false;
+    Form form = Form::kText;
+    bool trace = false, list = false;
     std::optional<std::string> sysroot;
     std::optional<cli::WatchTimes> watch;
     std::vector<std::string> machineFiles;
@@ -104,19 +170,29 @@ int main(int argc, char** argv) {
     for (const auto& [option, value] : commandLine.options) {
         std::string arg = option->name;
         if (arg == "--help" || arg == "--version") {
-            std::fputs((arg == "--help" ? cli::HelpText() : cli::VersionText()).c_str(), stdout);
-            return 0;
-        } else if (arg == "--json") {
-            json = true;
+            cli::Print(arg == "--help" ? cli::HelpText() : cli::VersionText());
+            return Written();
+        } else if (arg == "--json" || arg == "--value") {
+            Form asked = arg == "--json" ? Form::kJson : Form::kValues;
+            if (form != Form::kText && form != asked)
+                return Misuse("--json and --value cannot be combined");
+            form = asked;
+        } else if (arg == "--list") {
+            list = true;
         } else if (arg == "--machine") {
             machineFiles.push_back(value);
         } else if (arg == "--describe") {
             describe = true;
         } else if (arg == "--trace") {
             trace = true;
+        } else if (arg == "--quiet") {
+            gQuiet = true;
         } else if (arg == "--sysroot") {
             auto root = cli::AbsoluteDirectory(value);
             if (!root) return Misuse("--sysroot " + value + " is not a directory");
+            if (!cli::HoldsProcOrSys(*root))
+                return Misuse("--sysroot " + value +
+                              " holds neither proc nor sys: no dump of a Linux machine");
             sysroot = *root;
         } else if (arg == "--every" || arg == "--count") {
             if (!watch) watch = cli::WatchTimes{};
@@ -149,8 +225,16 @@ int main(int argc, char** argv) {
 
     if (watch && !watch->interval) return Misuse("--count needs --every");
     if (watch && calls.empty()) return Misuse("--every needs at least one CALL");
+    if (form == Form::kValues && calls.empty()) return Misuse("--value needs at least one CALL");
+    if (list && !calls.empty()) return Misuse("--list takes no CALL, not " + calls.front());
+    if (describe && !calls.empty())
+        return Misuse("--describe prints the whole machine and takes no CALL, not " + calls.front());
+    if (sysroot && !machineFiles.empty())
+        return Misuse("--machine and --sysroot each name the machine: give one of them");
+    if (std::count(machineFiles.begin(), machineFiles.end(), "-") > 1)
+        return Misuse("--machine - reads standard input, which can be read once");
     if (sysroot) macos::InstallLiveMachine(*sysroot);
-    if (auto status = cli::UseDescribedMachine(machineFiles, describe)) return *status;
+    if (auto status = cli::UseDescribedMachine(machineFiles, describe, gQuiet)) return *status;
     host::Reset(settings);
     if (trace) {
         host::SetLogSink(&TraceHost);
@@ -174,34 +258,39 @@ int main(int argc, char** argv) {
     out["interfaceVersion"] = host::HostInterfaceVersion();
     out["reportedVersion"] = reported ? nlohmann::json(*reported) : nlohmann::json(nullptr);
     out["registered"] = !modules.empty();
-    bool header = !json && !watch;  // a watch prints its rounds alone
+    // Only the full listing and its single calls have a header; a watch prints its rounds alone.
+    bool header = form == Form::kText && !watch && !list;
     if (header) {
-        std::printf("plugin: %s\n", host::Printable(pluginPath).c_str());
-        std::printf("host version: %s\n",
-                    settings.version ? host::DoubleText(*settings.version).c_str() : "none");
-        std::printf("interface version: %d (reported by the plugin: %s)\n",
-                    host::HostInterfaceVersion(),
-                    reported ? std::to_string(*reported).c_str() : "none");
+        cli::Print("plugin: " + host::Printable(pluginPath) + "\n");
+        cli::Print("host version: " +
+                   (settings.version ? host::DoubleText(*settings.version) : std::string("none")) +
+                   "\n");
+        cli::Print("interface version: " + std::to_string(host::HostInterfaceVersion()) +
+                   " (reported by the plugin: " +
+                   (reported ? std::to_string(*reported) : std::string("none")) + ")\n");
     }
     if (modules.empty()) {
         if (header)
-            std::printf("module: not registered\n");
-        else
-            std::printf("%s\n", cli::JsonText(out).c_str());
-        if (!calls.empty()) {
-            Complain(pluginPath + " registered no module, so " + calls.front() +
-                     " cannot be evaluated");
+            cli::Print("module: not registered\n");
+        else if (form == Form::kJson)
+            cli::Print(cli::JsonText(out) + "\n");
+        if (!calls.empty() || list) {
+            Complain(pluginPath + " registered no module, so " +
+                     (list ? std::string("no method") : calls.front()) + " cannot be " +
+                     (list ? "listed" : "evaluated"));
             return Finish(kNotLoaded);
         }
         return Finish(kDone);
     }
     const host::Module& module = modules.front();
+    if (list) return ListMethods(module);
+    if (watch) return Watch(module, calls, form, *watch);
     out["module"] = cli::TextJson(module.name);
     out["constants"] = nlohmann::json::array();
     if (header)
-        std::printf("module: %s (%zu methods, %zu constants)\n",
-                    host::Printable(module.name).c_str(), module.methods.size(),
-                    module.constants.size());
+        cli::Print("module: " + host::Printable(module.name) + " (" +
+                   std::to_string(module.methods.size()) + " methods, " +
+                   std::to_string(module.constants.size()) + " constants)\n");
     for (const auto& constant : module.constants) {
         nlohmann::json row = {{"declaration", cli::TextJson(constant.declarationText)}};
         if (constant.declaration) {
@@ -209,43 +298,29 @@ int main(int argc, char** argv) {
             row["value"] = cli::TextJson(constant.declaration->value);
         }
         out["constants"].push_back(row);
-        if (header) std::printf("constant %s\n", host::Printable(constant.declarationText).c_str());
+        if (header) cli::Print("constant " + host::Printable(constant.declarationText) + "\n");
     }
 
     if (calls.empty()) {
         out["methods"] = nlohmann::json::array();
         for (const auto& method : module.methods) {
             auto result = host::CallMethod(method, host::PlaceholderArguments(method));
-            nlohmann::json row = {{"declaration", cli::TextJson(method.declarationText)}};
-            row["value"] = result.value ? cli::ValueJson(*result.value) : nlohmann::json(nullptr);
-            if (!result.value) row["error"] = cli::TextJson(result.error);
-            out["methods"].push_back(row);
-            if (!json)
-                std::printf("%s = %s\n", host::Printable(method.declarationText).c_str(),
-                            result.value ? host::ValueText(*result.value).c_str()
-                                         : host::Printable("error: " + result.error).c_str());
+            WarnOfMeaninglessAnswer(result);
+            out["methods"].push_back(cli::MethodJson(method, result));
+            if (form == Form::kText)
+                cli::Print(host::Printable(method.declarationText) + " = " +
+                           (result.value ? host::ValueText(*result.value)
+                                         : host::Printable("error: " + result.error)) +
+                           "\n");
         }
-    } else if (watch) {
-        // One line per round, flushed, so a reader of a pipe sees each round as it comes.
-        for (uint64_t round = 1; !watch->rounds || round <= *watch->rounds; ++round) {
-            if (round > 1) SleepSeconds(*watch->interval);
-            nlohmann::json line = {{"round", round}, {"calls", nlohmann::json::array()}};
-            std::vector<std::string> texts;
-            if (!EvaluateCalls(module, calls, line["calls"], texts)) return Finish(kUsageError);
-            std::string text;
-            for (const auto& one : texts) text += (text.empty() ? "" : "  ") + one;
-            std::printf("%s\n", json ? cli::JsonText(line, false).c_str() : text.c_str());
-            if (std::fflush(stdout) != 0) break;
-        }
-        return Finish(kDone);
     } else {
         out["calls"] = nlohmann::json::array();
         std::vector<std::string> texts;
-        bool evaluated = EvaluateCalls(module, calls, out["calls"], texts);
-        if (!json)  // the calls before one that cannot be evaluated are still shown
-            for (const auto& text : texts) std::printf("%s\n", text.c_str());
+        bool evaluated = EvaluateCalls(module, calls, form, out["calls"], texts);
+        if (form != Form::kJson)  // the calls before one that cannot be evaluated are still shown
+            for (const auto& text : texts) cli::Print(text + "\n");
         if (!evaluated) return Finish(kUsageError);
     }
-    if (json) std::printf("%s\n", cli::JsonText(out).c_str());
+    if (form == Form::kJson) cli::Print(cli::JsonText(out) + "\n");
     return Finish(kDone);
 }

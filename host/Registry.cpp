@@ -180,6 +180,7 @@ const Method* FindMethod(const Module& module, const std::string& name, size_t a
 
 CallResult CallMethod(const Method& method, const std::vector<Argument>& arguments) {
     CallResult result;
+    result.method = &method;
     if (!method.declaration) {
         result.error = "cannot parse declaration \"" + method.declarationText + "\"";
         return result;

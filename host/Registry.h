@@ -55,7 +55,8 @@ using Value = std::variant<NullString, bool, int32_t, int64_t, double, StringVal
 
 struct CallResult {
     std::optional<Value> value;
-    std::string error;  // why there is no value: unknown method, bad arguments
+    std::string error;              // why there is no value: unknown method, bad arguments
+    const Method* method = nullptr;  // the method called, once one was found
 };
 
 // The method of that name (case-insensitive) that takes that many arguments, defaults counted.

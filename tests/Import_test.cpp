@@ -256,6 +256,99 @@ TEST(ImportTest, ClassChainsOfAMachineFileServeIoreg) {
     }
 }
 
+// A machine file whose platform expert device states the facts given ("" for none).
+std::string PlatformFile(const std::string& model, const std::string& serial, const std::string& uuid) {
+    std::string properties;
+    for (const auto& [key, value] : {std::pair<std::string, std::string>{"model", model},
+                                     {"IOPlatformSerialNumber", serial}, {"IOPlatformUUID", uuid}})
+        if (!value.empty()) properties += (properties.empty() ? "" : ", ") + ("\"" + key + "\": \"" + value + "\"");
+    return R"({"ioRegistry": {"entries": [{"name": "P", "classes": ["IOPlatformExpertDevice", "IOService"],
+               "properties": {)" + properties + "}}]}}";
+}
+
+// Files of two machines loaded as one: each identifying fact that two files state otherwise is a
+// warning naming both files; the OS version is compared as far as both know it.
+TEST(ImportTest, FilesThatDisagreeOnWhatIdentifiesAMachineAreNamed) {
+    struct Case {
+        const char* name;
+        std::string first, second;
+        std::vector<std::string> expected;  // with A and B for the two files
+    };
+    const Case cases[] = {
+        {"the same machine", PlatformFile("Macmini3,1", "S1", "U1"), PlatformFile("Macmini3,1", "S1", "U1"), {}},
+        {"other models", PlatformFile("MacBookPro8,3", "", ""), PlatformFile("MacBookPro18,1", "", ""),
+         {"the files disagree on the model: A says MacBookPro8,3, B says MacBookPro18,1"}},
+        {"other serial numbers and UUIDs", PlatformFile("", "S1", "U1"), PlatformFile("", "S2", "U2"),
+         {"the files disagree on the serial number: A says S1, B says S2",
+          "the files disagree on the UUID: A says U1, B says U2"}},
+        {"a fact only one states", PlatformFile("Macmini3,1", "", ""), PlatformFile("", "S2", ""), {}},
+        {"hw.model against the registry's model", PlatformFile("MacBookPro8,3", "", ""), "hw.model: Macmini3,1\n",
+         {"the files disagree on the model: A says MacBookPro8,3, B says Macmini3,1"}},
+        {"two exact versions", "ProductName:\tMac OS X\nProductVersion:\t10.6.6\n",
+         "ProductName:\tMac OS X\nProductVersion:\t10.6.8\n",
+         {"the files disagree on the OS version: A says 10.6.6, B says 10.6.8"}},
+        {"an exact version and a Darwin version of its release", "ProductName:\tMac OS X\nProductVersion:\t10.7.4\n",
+         "kern.osrelease: 11.4.2\n", {}},
+        {"a Darwin version and an exact version of another release", "kern.osrelease: 11.0.0\n",
+         "ProductName:\tMac OS X\nProductVersion:\t10.8.1\n",
+         {"the files disagree on the OS version: A says 10.7, B says 10.8.1"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Files files;
+        std::string a = files.Write("a.txt", c.first), b = files.Write("b.txt", c.second);
+        LoadedMachine loaded = LoadMachineFiles({a, b});
+        ASSERT_FALSE(loaded.error) << *loaded.error;
+        std::vector<std::string> expected;
+        for (std::string line : c.expected) {
+            line.replace(line.find(": A says ") + 2, 1, a);
+            line.replace(line.find(", B says ") + 2, 1, b);
+            expected.push_back(line);
+        }
+        EXPECT_EQ(loaded.warnings, expected);
+    }
+}
+
+// The model hw.model states stands as the platform expert device's only where no captured
+// platform entry stands, and fills in the model of one that has none, in either order of files.
+TEST(ImportTest, HwModelFillsThePlatformOnlyWhereNoCaptureGivesOne) {
+    const std::string sysctl = "hw.model: Macmini3,1\n";
+    const std::string withModel = PlatformFile("Macmini3,1", "S1", "");
+    const std::string withoutModel = PlatformFile("", "S1", "");
+    struct Case {
+        const char* name;
+        std::vector<std::string> texts;
+        std::string entry;  // the one platform entry left
+        std::string model;  // its model property's bytes
+        bool serial;        // whether it has the captured serial number
+    };
+    const Case cases[] = {
+        {"sysctl alone", {sysctl}, "IOPlatformExpertDevice (hw.model)", std::string("Macmini3,1\0", 11), false},
+        {"sysctl, then the registry", {sysctl, withModel}, "P", "Macmini3,1", true},
+        {"the registry, then sysctl", {withModel, sysctl}, "P", "Macmini3,1", true},
+        {"a registry without a model", {withoutModel, sysctl}, "P", std::string("Macmini3,1\0", 11), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Files files;
+        std::vector<std::string> paths;
+        for (size_t i = 0; i < c.texts.size(); ++i) paths.push_back(files.Write(std::to_string(i) + ".txt", c.texts[i]));
+        LoadedMachine loaded = LoadMachineFiles(paths);
+        ASSERT_FALSE(loaded.error) << *loaded.error;
+        const auto& entries = loaded.machine.ioRegistry.entries;
+        ASSERT_EQ(entries.size(), 1u);
+        EXPECT_EQ(entries[0].name, c.entry);
+        std::string model;
+        bool serial = false;
+        for (const auto& [key, value] : entries[0].properties) {
+            if (key == "model") model = value.kind == macos::plist::Node::Kind::Data ? value.bytes : value.text;
+            serial = serial || key == "IOPlatformSerialNumber";
+        }
+        EXPECT_EQ(model, c.model);
+        EXPECT_EQ(serial, c.serial);
+    }
+}
+
 TEST(ImportTest, TheCapturesOfOneMacMerge) {
     LoadedMachine loaded =
         LoadMachineFiles({Capture("macbookpro18-1_14.4.1_sysctl-a.txt"), Capture("intel-mac_vm_stat.txt")});
@@ -335,6 +428,32 @@ TEST(ImportTest, AReportFillsOnlyWhatExactSourcesLeave) {
         loaded.machine.sysctlIntegers.erase("hw.ncpu");
         loaded.machine.mpProcessors.reset();
         EXPECT_EQ(WriteMachineFile(loaded.machine), WriteMachineFile(ReadMachineFile(fromSysctlAndReport).machine));
+    }
+}
+
+// The model a sysctl capture states is exact; the rest of the report's registry still stands, as
+// the sysctl capture gives no registry of its own.
+TEST(ImportTest, AReportBesideTheModelOfASysctlCapture) {
+    Files files;
+    std::string sysctl = files.Write("sysctl.txt", "hw.model: Macmini3,1\nhw.ncpu: 2\n");
+    std::string report = files.Write(
+        "report.txt",
+        "Hardware:\n\n    Hardware Overview:\n\n      Model Identifier: Macmini3,2\n"
+        "      Serial Number (system): YM9034YS19X\n");
+    for (const auto& order : {std::vector<std::string>{sysctl, report}, std::vector<std::string>{report, sysctl}}) {
+        SCOPED_TRACE(order.front());
+        LoadedMachine loaded = LoadMachineFiles(order);
+        ASSERT_FALSE(loaded.error) << *loaded.error;
+        const auto& entries = loaded.machine.ioRegistry.entries;
+        ASSERT_EQ(entries.size(), 1u);
+        std::vector<std::string> keys;
+        std::string model;
+        for (const auto& [key, value] : entries[0].properties) {
+            keys.push_back(key);
+            if (key == "model") model = value.bytes;
+        }
+        EXPECT_EQ(keys, (std::vector<std::string>{"model", "IOPlatformSerialNumber"}));
+        EXPECT_EQ(model, std::string("Macmini3,1\0", 11));
     }
 }
 

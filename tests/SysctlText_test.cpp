@@ -129,14 +129,19 @@ TEST(SysctlTextTest, MacMiniCapture) {
     EXPECT_TRUE(read.warnings.empty());
     EXPECT_EQ(read.versionOrigin, VersionOrigin::DarwinMajor);
     // line 1 Darwin 11.0.0; lines 93, 97 and 99 the counts (as 2, 7 and 9); 111-113 the
-    // processor clock (as 15-17); 108 the bus clock; 95 hw.memsize (76 hw.physmem is less).
+    // processor clock (as 15-17); 108 the bus clock; 95 hw.memsize (76 hw.physmem is less); 73
+    // hw.model as the platform expert device's model.
     EXPECT_EQ(WriteMachineFile(read.machine),
-              Expected(R"({"gestalt": {"sys1": 10, "sys2": 7, "sys3": 0, "sysv": 4208,
+              Expected(R"json({"gestalt": {"sys1": 10, "sys2": 7, "sys3": 0, "sysv": 4208,
                                        "ramm": 2048, "ram ": 2147483648, "lram": 2147483648,
                                        "mclk": 2000, "pclk": 2000000000, "bclm": 1064, "bclk": 1064000000},
                            "sysctl": {"hw.ncpu": 2, "hw.physicalcpu": 2, "hw.logicalcpu": 2},
                            "mpProcessors": 2, "currentProcessorMHz": 2000, "maximumProcessorMHz": 2000,
-                           "minimumProcessorMHz": 2000})"));
+                           "minimumProcessorMHz": 2000,
+                           "ioRegistry": {"entries": [
+                               {"name": "IOPlatformExpertDevice (hw.model)",
+                                "classes": ["IOPlatformExpertDevice", "IOService"],
+                                "properties": {"model": {"data": "4d61636d696e69332c3100"}}}]}})json"));
 }
 
 TEST(SysctlTextTest, RecognisedByItsFirstLines) {

@@ -10,12 +10,16 @@
 #include <set>
 #include <unordered_map>
 
+#include "macos/described/Disagreements.h"
+#include "macos/described/FoldedWarnings.h"
 #include "macos/described/IoregText.h"
 #include "macos/described/MachineFile.h"
 #include "macos/described/ReportFolder.h"
 #include "macos/described/SystemProfilerText.h"
 #include "macos/described/SystemProfilerXml.h"
 #include "macos/described/SystemReport.h"
+#include "macos/described/PlatformModel.h"
+#include "macos/described/StandardInput.h"
 #include "macos/described/SwVersText.h"
 #include "macos/described/SysctlText.h"
 #include "macos/described/VersionFacts.h"
@@ -224,7 +228,31 @@ void FillGaps(Imported& into, Imported lossy) {
     fill(m.userShortName, l.userShortName);
     fill(m.computerName, l.computerName);
     fill(m.hostName, l.hostName);
-    if (m.ioRegistry.entries.empty()) m.ioRegistry.entries = std::move(l.ioRegistry.entries);
+    // The report's registry only where no exact source gives one; the model a sysctl capture
+    // states (an entry of its own) is exact, and stands in the report's platform entry.
+    auto& entries = m.ioRegistry.entries;
+    bool modelAlone = std::all_of(entries.begin(), entries.end(), [](const IORegistryEntryModel& e) {
+        return e.name == kSysctlPlatformEntry;
+    });
+    if (modelAlone && !l.ioRegistry.entries.empty()) {
+        std::vector<IORegistryEntryModel> stated = std::move(entries);
+        entries = std::move(l.ioRegistry.entries);
+        for (auto& own : stated) {
+            auto platform = std::find_if(entries.begin(), entries.end(), [](const IORegistryEntryModel& e) {
+                return std::find(e.classes.begin(), e.classes.end(), "IOPlatformExpertDevice") != e.classes.end();
+            });
+            if (platform == entries.end()) {
+                entries.push_back(std::move(own));
+                continue;
+            }
+            auto& properties = platform->properties;
+            properties.erase(std::remove_if(properties.begin(), properties.end(),
+                                            [](const auto& p) { return p.first == "model"; }),
+                             properties.end());
+            for (auto& property : own.properties)
+                if (property.first == "model") properties.insert(properties.begin(), std::move(property));
+        }
+    }
     if (m.displays.empty() && !l.displays.empty()) {
         m.displays = std::move(l.displays);
         m.mainDisplay = l.mainDisplay;
@@ -316,7 +344,8 @@ LoadedMachine LoadMachineFiles(const std::vector<std::string>& paths) {
         }
         if (sources.size() == kMostFiles) return tooMany(), loaded;
         std::string reason;
-        auto text = ReadBoundedFile(path, reason);
+        auto text = path == kStandardInputName ? ReadBoundedStandardInput(kMostFileBytes, reason)
+                                               : ReadBoundedFile(path, reason);
         if (!text) {
             loaded.error = path + ": cannot be read: " + reason;
             return loaded;
@@ -336,6 +365,7 @@ LoadedMachine LoadMachineFiles(const std::vector<std::string>& paths) {
         for (const auto& [name, chain] : read[i]->ioKitClasses) classes[name] = chain;
     }
     Imported exact, lossy;
+    Disagreements disagreements;
     size_t taken = 0;
     for (size_t i = 0; i < sources.size(); ++i) {
         const Source& source = sources[i];
@@ -352,8 +382,8 @@ LoadedMachine LoadMachineFiles(const std::vector<std::string>& paths) {
         // Any JSON object reads as a machine file; in a folder, one that names nothing a machine
         // file holds is some other program's file.
         if (source.inFolder && !StatesAnyFact(one) && !one.warnings.empty()) continue;
-        for (const auto& warning : one.warnings)
-            loaded.warnings.push_back(where(source.path, warning.line) + ": " + warning.message);
+        for (auto& line : FoldWarnings(source.path, one.warnings)) loaded.warnings.push_back(std::move(line));
+        disagreements.Check(source.path, one, loaded.warnings);
         one.warnings.clear();
         ++taken;
         Merge(one.lossy ? lossy : exact, std::move(one));
@@ -365,6 +395,7 @@ LoadedMachine LoadMachineFiles(const std::vector<std::string>& paths) {
         return loaded;
     }
     FillGaps(exact, std::move(lossy));
+    KeepCapturedPlatform(exact.machine);
     loaded.machine = std::move(exact.machine);
     loaded.ioKitClasses = std::move(exact.ioKitClasses);
     return loaded;

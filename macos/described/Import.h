@@ -69,10 +69,12 @@ struct LoadedMachine {
     std::optional<std::string> error;
 };
 
-// Reads and merges the files in order. A folder named among them stands for every file below it
-// (a few levels down, links not followed) whose content is of a known format, in the order of
-// their paths; its other files are passed over, and a file that looks like a capture but cannot
-// be read is a warning. A folder holding no such file cannot be loaded.
+// Reads and merges the files in order ("-": standard input), folding each file's warnings of one
+// kind into one line and adding a line for each identifying fact two files state otherwise. A
+// folder named among them stands for every file below it (a few levels down, links not followed)
+// whose content is of a known format, in the order of their paths; its other files are passed
+// over, and a file that looks like a capture but cannot be read is a warning. A folder holding no
+// such file cannot be loaded.
 LoadedMachine LoadMachineFiles(const std::vector<std::string>& paths);
 
 }  // namespace macos::described

@@ -401,9 +401,9 @@ class Reader {
     }
 
   private:
-    void Warn(size_t line, std::string message) {
+    void Warn(size_t line, std::string message, std::string kind = "", std::string advice = "") {
         if (dump_.warnings.size() < kMaxWarnings)
-            dump_.warnings.push_back({line, std::move(message)});
+            dump_.warnings.push_back({line, std::move(message), std::move(kind), std::move(advice)});
         else
             ++warningsLeftOut_;
     }
@@ -469,10 +469,21 @@ class Reader {
         std::string_view text = rest.substr(std::min(keyEnd + 4, rest.size()));
         // Where ioreg cut a line at the terminal's width it printed a "$"; no value ends in one.
         bool cut = lines_.Unterminated();
+        // The warnings of lines cut at the width fold into one, which says how to keep them whole.
+        std::string cutKind;
         if (!text.empty() && text.back() == '$') {
             text.remove_suffix(1);
             cut = true;
+            // One terminal printed the capture: its width is the first cut line's characters,
+            // its "$" included (a later line's bytes may stand for fewer characters).
+            if (!cutColumns_) {
+                cutColumns_ = 0;
+                for (std::string_view part : {prefix, rest})
+                    for (char c : part) *cutColumns_ += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+            }
+            cutKind = "lines cut at " + std::to_string(*cutColumns_) + " columns";
         }
+        const std::string advice = cutKind.empty() ? "" : "capture with `ioreg -lw0` to keep them whole";
         if (!current_) {
             // A repeated entry's properties were read with its first printing.
             if (stack_.empty() || dump_.entries.empty())
@@ -489,7 +500,7 @@ class Reader {
         Node value;
         if (text[0] == '"') {
             if (!ReadTopString(prefix, text, value)) {
-                Warn(number, "\"" + key + "\" is a string cut short; left out");
+                Warn(number, "\"" + key + "\" is a string cut short; left out", cutKind, advice);
                 return;
             }
         } else {
@@ -508,11 +519,11 @@ class Reader {
                 return;
             }
             if (outcome == Outcome::Cut) {
-                Warn(number, "\"" + key + "\" is cut short; left out");
+                Warn(number, "\"" + key + "\" is cut short; left out", cutKind, advice);
                 return;
             }
             if (outcome == Outcome::Partial)
-                Warn(number, "\"" + key + "\" is cut short; kept what it holds");
+                Warn(number, "\"" + key + "\" is cut short; kept what it holds", cutKind, advice);
             else if (reader.LeftOut())
                 Warn(number, "\"" + key +
                                  "\" has members that were not shown or were printed twice; "
@@ -678,6 +689,7 @@ class Reader {
     std::unordered_map<std::string, size_t> byId_, byName_;
     size_t budget_ = kMaxValues;
     size_t warningsLeftOut_ = 0;
+    std::optional<size_t> cutColumns_;  // the width ioreg cut lines at, once one is met
 };
 
 std::string_view WithoutBOM(std::string_view text) {

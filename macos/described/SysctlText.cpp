@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 
+#include "macos/described/PlatformModel.h"
 #include "macos/described/TextLines.h"
 #include "macos/described/VersionFacts.h"
 
@@ -99,6 +100,14 @@ bool HostName(Imported& out, std::string_view value, const Statements&) {
     return true;
 }
 
+// The model as the platform expert device's, for a machine no ioreg capture describes.
+bool Model(Imported& out, std::string_view value, const Statements&) {
+    std::string model(TrimBlanks(value));
+    if (model.empty()) return false;
+    out.machine.ioRegistry.entries.push_back(SysctlPlatformEntry(model));
+    return true;
+}
+
 bool Version(Imported& out, std::optional<VersionNumbers> version, VersionOrigin origin) {
     if (!version) return false;
     SetVersionSelectors(out.machine, *version);
@@ -179,6 +188,7 @@ constexpr SysctlMapping kMappings[] = {
     {"hw.memsize", "Gestalt \"ramm\", \"ram \" and \"lram\"", MemSize},
     {"hw.physmem", "Gestalt \"ramm\", \"ram \" and \"lram\" without hw.memsize", PhysMem},
     {"kern.hostname", "gethostname", HostName},
+    {"hw.model", "the platform expert device's \"model\" where no ioreg capture gives one", Model},
     {"kern.osproductversion", "Gestalt \"sys1\"..\"sys3\", \"sysv\"", ProductVersion},
     {"kern.osrelease", "the same, from the Darwin version, without kern.osproductversion",
      KernelRelease},

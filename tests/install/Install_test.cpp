@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <sstream>
@@ -54,16 +56,19 @@ class InstallTest : public ::testing::Test {
     static inline CommandResult install_;
 };
 
-TEST_F(InstallTest, LaysOutTheProgramThePluginAndTheManualAndNothingElse) {
+TEST_F(InstallTest, LaysOutTheProgramThePluginTheManualAndTheirDataAndNothingElse) {
     const std::vector<std::string> expected = {
         "bin/plugin-host",
         "lib/systeminformationtqx/SystemInformationTQX.so",
         "lib/systeminformationtqx/libmacos.so",
+        "share/bash-completion/completions/plugin-host",
         "share/doc/systeminformationtqx/README.md",
         "share/doc/systeminformationtqx/changelog",
         "share/doc/systeminformationtqx/copyright",
-        "share/doc/systeminformationtqx/plugin-host.schema.json",
         "share/man/man1/plugin-host.1",
+        "share/systeminformationtqx/examples/macmini3-1_10.7_sysctl.txt",
+        "share/systeminformationtqx/plugin-host.schema.json",
+        "share/zsh/vendor-completions/_plugin-host",
     };
     EXPECT_EQ(Files(destination_ + kPrefix), expected);
     EXPECT_EQ(Files(destination_), [&] {
@@ -215,6 +220,114 @@ TEST_F(InstallTest, ProgramWithoutItsPluginSaysWhereItLooked) {
                               "/alone/lib/systeminformationtqx/SystemInformationTQX.so or " +
                               destination_ +
                               "/alone/bin/SystemInformationTQX.so: name one with --plugin PATH\n");
+}
+
+// The manual's examples, run as a user of the package runs them: the install rules run with the
+// package's prefix /usr into a staging folder, the installed page's EXAMPLES read, and each
+// "$ COMMAND" run with the staged program first on the path and the staged files for those below
+// /usr; what it prints must be the lines the page shows ("..." standing for any lines).
+class StagedInstallTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        stage_ = testing_support::MakeTemporaryFolder();
+        ASSERT_FALSE(stage_.empty());
+        install_ = RunCommand("DESTDIR=" + Quoted(stage_) + " " + SITQX_CMAKE + " --install " +
+                                  Quoted(SITQX_BINARY_DIR) + " --prefix /usr",
+                              true);
+        // The program by its name, as the examples call it (under the emulator on a cross build).
+        RunCommand("mkdir -p " + Quoted(stage_ + "/path") + " && printf '#!/bin/sh\\nexec %s %s \"$@\"\\n' " +
+                   Quoted(SITQX_EMULATOR) + " " + Quoted(stage_ + "/usr/bin/plugin-host") + " > " +
+                   Quoted(stage_ + "/path/plugin-host") + " && chmod +x " + Quoted(stage_ + "/path/plugin-host"));
+    }
+    static void TearDownTestSuite() { testing_support::RemoveTree(stage_); }
+    void SetUp() override { ASSERT_EQ(install_.status, 0) << install_.output; }
+
+    static inline std::string stage_;
+    static inline CommandResult install_;
+};
+
+struct Example {
+    std::string command;
+    std::vector<std::string> output;  // "..." for any lines
+};
+
+// The examples of the page's EXAMPLES section: the lines of its .nf blocks, unescaped, a command
+// continued on the next line where it ends in a backslash.
+std::vector<Example> ManualExamples(const std::string& page) {
+    static const std::pair<const char*, const char*> kEscapes[] = {
+        {"\\-", "-"}, {"\\(aq", "'"}, {"\\&", ""}, {"\\e", "\\"}};
+    std::vector<Example> examples;
+    bool inSection = false, inBlock = false, continued = false;
+    std::istringstream lines(page);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind(".SH ", 0) == 0) inSection = line == ".SH EXAMPLES";
+        if (!inSection) continue;
+        if (line == ".nf" || line == ".fi") {
+            inBlock = line == ".nf";
+            continue;
+        }
+        if (!inBlock) continue;
+        for (const auto& [escape, plain] : kEscapes)
+            for (size_t at; (at = line.find(escape)) != std::string::npos;) line.replace(at, std::strlen(escape), plain);
+        if (continued) {
+            examples.back().command += " " + line.substr(line.find_first_not_of(' '));
+        } else if (line.rfind("$ ", 0) == 0) {
+            examples.push_back({line.substr(2), {}});
+        } else if (!examples.empty()) {
+            examples.back().output.push_back(line);
+            continue;
+        }
+        continued = !examples.back().command.empty() && examples.back().command.back() == '\\';
+        if (continued) examples.back().command.pop_back();
+    }
+    return examples;
+}
+
+// Whether the lines are the expected ones, "..." matching any lines (none included).
+bool Matches(const std::vector<std::string>& expected, size_t e, const std::vector<std::string>& lines, size_t l) {
+    if (e == expected.size()) return l == lines.size();
+    if (expected[e] == "...")
+        return Matches(expected, e + 1, lines, l) || (l < lines.size() && Matches(expected, e, lines, l + 1));
+    return l < lines.size() && lines[l] == expected[e] && Matches(expected, e + 1, lines, l + 1);
+}
+
+TEST_F(StagedInstallTest, ExamplesRunAsShown) {
+    std::ifstream in(stage_ + "/usr/share/man/man1/plugin-host.1");
+    std::stringstream page;
+    page << in.rdbuf();
+    auto examples = ManualExamples(page.str());
+    ASSERT_GE(examples.size(), 5u);
+    auto staged = [&](std::string text) {
+        return std::regex_replace(text, std::regex("(^|[ <])/usr/"), "$1" + stage_ + "/usr/");
+    };
+    for (const auto& example : examples) {
+        SCOPED_TRACE(example.command);
+        CommandResult run = RunCommand("PATH=" + Quoted(stage_ + "/path") + ":\"$PATH\" && " + staged(example.command));
+        EXPECT_EQ(run.status, 0);
+        std::vector<std::string> expected, lines;
+        for (const auto& line : example.output) expected.push_back(staged(line));
+        std::istringstream out(run.output);
+        for (std::string line; std::getline(out, line);) lines.push_back(line);
+        EXPECT_TRUE(Matches(expected, 0, lines, 0)) << run.output;
+    }
+}
+
+// The completions lie where the shells look below the package's prefix: bash-completion in each
+// folder of XDG_DATA_DIRS (by default /usr/local/share and /usr/share), zsh in Debian's
+// vendor-completions folder, which its function path names.
+TEST_F(StagedInstallTest, ShellsFindTheInstalledCompletions) {
+    if (RunCommand("test -f /usr/share/bash-completion/bash_completion").status != 0) {
+        GTEST_SKIP() << "bash-completion is not installed";
+    }
+    CommandResult bash = RunCommand(
+        "XDG_DATA_DIRS=" + Quoted(stage_ + "/usr/share") + " bash -c " +
+        Quoted("source /usr/share/bash-completion/bash_completion && __load_completion plugin-host && "
+               "complete -p plugin-host"));
+    EXPECT_EQ(bash.output, "complete -F _plugin_host plugin-host\n");
+    if (RunCommand("zsh -fc true").status != 0) GTEST_SKIP() << "zsh is not installed";
+    CommandResult zsh = RunCommand("zsh -fc 'print -l $fpath'");
+    EXPECT_NE(("\n" + zsh.output).find("\n/usr/share/zsh/vendor-completions\n"), std::string::npos) << zsh.output;
+    EXPECT_EQ(RunCommand("test -f " + Quoted(stage_ + "/usr/share/zsh/vendor-completions/_plugin-host")).status, 0);
 }
 
 }  // namespace

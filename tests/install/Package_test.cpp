@@ -92,11 +92,15 @@ TEST_F(PackageTest, HoldsTheInstalledFilesAsDebianKeepsThem) {
         "-rwxr-xr-x root/root usr/bin/plugin-host",
         "-rw-r--r-- root/root usr/lib/systeminformationtqx/SystemInformationTQX.so",
         "-rw-r--r-- root/root usr/lib/systeminformationtqx/libmacos.so",
+        "-rw-r--r-- root/root usr/share/bash-completion/completions/plugin-host",
         "-rw-r--r-- root/root usr/share/doc/systeminformationtqx/README.md.gz",
         "-rw-r--r-- root/root usr/share/doc/systeminformationtqx/changelog.gz",
         "-rw-r--r-- root/root usr/share/doc/systeminformationtqx/copyright",
-        "-rw-r--r-- root/root usr/share/doc/systeminformationtqx/plugin-host.schema.json.gz",
         "-rw-r--r-- root/root usr/share/man/man1/plugin-host.1.gz",
+        // Read as they are, so never compressed: the schema at the path the manual names.
+        "-rw-r--r-- root/root usr/share/systeminformationtqx/examples/macmini3-1_10.7_sysctl.txt",
+        "-rw-r--r-- root/root usr/share/systeminformationtqx/plugin-host.schema.json",
+        "-rw-r--r-- root/root usr/share/zsh/vendor-completions/_plugin-host",
     };
     EXPECT_EQ(files, expected);
 }

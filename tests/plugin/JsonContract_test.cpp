@@ -57,18 +57,33 @@ TEST(JsonContractTest, OutputOfEveryMethodAndOfCallsKeepsTheSchema) {
     }
 }
 
+// Each round of a watch is one line, and each keeps the schema, its time in UTC.
+TEST(JsonContractTest, RoundsOfAWatchKeepTheSchema) {
+    CommandResult run = PluginHost("--json --every 0.01 --count 3 " + kCalls);
+    ASSERT_EQ(run.status, 0);
+    size_t lines = 0;
+    for (size_t at = 0; at < run.output.size(); at = run.output.find('\n', at) + 1) {
+        json round = json::parse(run.output.substr(at, run.output.find('\n', at) - at));
+        EXPECT_EQ(round["round"], ++lines);
+    }
+    EXPECT_EQ(lines, 3u);
+    CommandResult check = Check(run.output);
+    EXPECT_EQ(check.output, "valid\nvalid\nvalid\n");
+    EXPECT_EQ(check.status, 0);
+}
+
 TEST(JsonContractTest, SchemaRefusesWhatABrokenHostWouldPrint) {
     CommandResult run = PluginHost("--json " + kCalls);
     ASSERT_EQ(run.status, 0);
     const json calls = json::parse(run.output);
     // calls[0] is OSName, a string value; calls[1] DomainName, a null string.
-    json round = {{"round", 1}, {"calls", calls["calls"]}};
+    json round = {{"round", 1}, {"time", "2026-12-25T10:44:51.123Z"}, {"calls", calls["calls"]}};
     json unregistered = calls;
     for (const char* key : {"module", "constants", "calls"}) unregistered.erase(key);
     unregistered["registered"] = false;
     json methods = calls;
     methods.erase("calls");
-    methods["methods"] = {{{"declaration", "OSName as string"}, {"value", nullptr}}};
+    methods["methods"] = {{{"name", "OSName"}, {"declaration", "OSName as string"}, {"value", nullptr}}};
 
     struct Case {
         const char* name;
@@ -106,6 +121,14 @@ TEST(JsonContractTest, SchemaRefusesWhatABrokenHostWouldPrint) {
         {"string as plain text", calls, [](json& d) { d["calls"][0]["value"] = "Mac OS X"; },
          false},
         {"call without its text", calls, [](json& d) { d["calls"][0].erase("call"); }, false},
+        {"call without its method's name", calls, [](json& d) { d["calls"][0].erase("name"); },
+         false},
+        {"call without its arguments", calls, [](json& d) { d["calls"][0].erase("arguments"); },
+         false},
+        {"call with an argument of no kind a call has", calls,
+         [](json& d) { d["calls"][0]["arguments"] = {true}; }, false},
+        {"call with a number and a text", calls,
+         [](json& d) { d["calls"][0]["arguments"] = {2, "a"}; }, true},
         {"registered without a module", calls, [](json& d) { d.erase("module"); }, false},
         {"both methods and calls", calls, [](json& d) { d["methods"] = json::array(); }, false},
         {"constant without its name", calls, [](json& d) { d["constants"][0].erase("name"); },
@@ -113,6 +136,8 @@ TEST(JsonContractTest, SchemaRefusesWhatABrokenHostWouldPrint) {
         {"not registered", unregistered, [](json&) {}, true},
         {"not registered, with a module", unregistered, [](json& d) { d["module"] = "M"; }, false},
         {"method list", methods, [](json&) {}, true},
+        {"method without its name", methods, [](json& d) { d["methods"][0].erase("name"); },
+         false},
         {"method that failed", methods,
          [](json& d) { d["methods"][0]["error"] = "no such argument"; }, true},
         {"method that failed with a value", methods,
@@ -125,6 +150,10 @@ TEST(JsonContractTest, SchemaRefusesWhatABrokenHostWouldPrint) {
         {"round 0", round, [](json& d) { d["round"] = 0; }, false},
         {"round with a report's key", round, [](json& d) { d["plugin"] = "x"; }, false},
         {"round without calls", round, [](json& d) { d.erase("calls"); }, false},
+        {"round without its time", round, [](json& d) { d.erase("time"); }, false},
+        {"round at a time with an offset", round,
+         [](json& d) { d["time"] = "2026-12-25T11:44:51.123+01:00"; }, false},
+        {"round at a time of no date", round, [](json& d) { d["time"] = "yesterday"; }, false},
     };
     std::string documents, expected;
     for (const auto& c : cases) {

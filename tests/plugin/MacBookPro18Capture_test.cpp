@@ -15,10 +15,11 @@ TEST_F(MacBookPro18CaptureTest, SysctlAlone) {
     LoadCaptures({"macbookpro18-1_14.4.1_sysctl-a.txt"});
     EXPECT_TRUE(warnings_.empty());
     ExpectAnswers({
-        // No registry in the capture: no identifiers.
+        // No registry in the capture: no identifiers but the model, line 545
+        // "hw.model: MacBookPro18,1".
         {"MacSerialNumber", NullAnswer()},
         {"MacUUID", NullAnswer()},
-        {"MacModel", NullAnswer()},
+        {"MacModel", Ascii("MacBookPro18,1")},
         {"MACAddress", NullAnswer()},
         {"MACAddressString", NullAnswer()},
         {"HardDiscSerial", NullAnswer()},
@@ -59,8 +60,8 @@ TEST_F(MacBookPro18CaptureTest, SysctlAlone) {
         // line 80 "hw.cputype: 16777228" is no PowerPC
         {"CPUBrandString", NullAnswer()},
         {"_GetCPUName", NullAnswer()},
-        // MD5 of the prefix "SysInfTQX" alone, computed apart from this code.
-        {"MachineID", Ascii("F681C6ED7158787DEFD4C49ADB60809B")},
+        // MD5 of the prefix "SysInfTQX" and the model, computed apart from this code.
+        {"MachineID", Ascii("7E8A113FBE5BF96C6A89FC019BAD3DE5")},
     });
 }
 

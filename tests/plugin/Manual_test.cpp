@@ -87,12 +87,13 @@ std::vector<Entry> ManualSection(const std::string& title) {
     return entries;
 }
 
-// The lines of one list of --help ("options:" or "exit status:"), split at the first run of two
-// blanks after the tag.
+// The rows of one list of --help ("options:" or "exit status:"), each split at the first run of
+// two blanks after the tag, its text continued on the lines indented below it.
 std::vector<Entry> HelpList(const std::string& heading) {
     std::vector<Entry> entries;
     bool inList = false;
     static const std::regex kRow("  (\\S+(?: \\S+)?)  +(\\S.*)");
+    static const std::regex kContinued("   +(\\S.*)");
     for (const auto& line : Lines(PluginHost("--help").output)) {
         std::smatch match;
         if (line == heading)
@@ -101,6 +102,8 @@ std::vector<Entry> HelpList(const std::string& heading) {
             inList = false;
         else if (inList && std::regex_match(line, match, kRow))
             entries.push_back({match[1], match[2]});
+        else if (inList && !entries.empty() && std::regex_match(line, match, kContinued))
+            entries.back().text += " " + match[1].str();
         else if (inList)
             entries.push_back({"(not a row)", line});
     }
@@ -126,13 +129,13 @@ void ExpectSameRows(const std::vector<Entry>& help, const std::vector<Entry>& ma
 
 TEST(ManualTest, HelpListsTheOptionsOfTheManualInItsOrder) {
     auto help = HelpList("options:");
-    ASSERT_EQ(help.size(), 11u) << "every option of the command-line host, one line each";
+    ASSERT_EQ(help.size(), 14u) << "every option of the command-line host, one row each";
     ExpectSameRows(help, ManualSection("OPTIONS"));
 }
 
 TEST(ManualTest, HelpListsTheExitStatusesOfTheManual) {
     auto help = HelpList("exit status:");
-    ASSERT_EQ(help.size(), 5u);
+    ASSERT_EQ(help.size(), 7u);
     ExpectSameRows(help, ManualSection("EXIT STATUS"));
 }
 
@@ -168,6 +171,22 @@ TEST(ManualTest, VersionAgreesWithTheManualAndTheHost) {
                               std::to_string(newest) + "\n");
 }
 
+// The page's METHODS section is the module's table, as --list prints it.
+TEST(ManualTest, MethodsAreTheModuleTable) {
+    std::vector<std::string> section;
+    bool inSection = false, inList = false;
+    for (const auto& line : Lines(ReadFile(SITQX_MANUAL))) {
+        if (line.rfind(".SH ", 0) == 0) inSection = line == ".SH METHODS";
+        if (!inSection) continue;
+        if (line == ".nf" || line == ".fi") inList = line == ".nf";
+        else if (inList) section.push_back(Plain(line));
+    }
+    CommandResult list = PluginHost("--list");
+    ASSERT_EQ(list.status, 0);
+    EXPECT_EQ(section, Lines(list.output));
+    EXPECT_EQ(section.size(), 59u);
+}
+
 TEST(ManualTest, PageFormatsWithoutWarnings) {
     CommandResult run = RunCommand("groff -man -ww -z " + Quoted(SITQX_MANUAL), true);
     EXPECT_EQ(run.status, 0);
@@ -186,8 +205,8 @@ TEST(ManualTest, ParserMessagesComeFromTheOptionTable) {
     };
     std::vector<Case> cases = {
         {"unknown option", "--plugins x", 2,
-         "plugin-host: unknown option --plugins (see --help)\n"},
-        {"single dash", "-h", 2, "plugin-host: unknown option -h (see --help)\n"},
+         "plugin-host: unknown option --plugins; did you mean --plugin? (see --help)\n"},
+        {"unknown short option", "-x", 2, "plugin-host: unknown option -x (see --help)\n"},
         {"help after a call", "OSName --help", 0, PluginHost("--help").output},
         {"version after a switch", "--json --version", 0, PluginHost("--version").output},
         {"help before a bad value", "--help --host-version soon", 0, PluginHost("--help").output},
@@ -198,7 +217,7 @@ TEST(ManualTest, ParserMessagesComeFromTheOptionTable) {
     };
     for (const auto& option : HelpList("options:")) {
         auto blank = option.tag.find(' ');
-        if (blank == std::string::npos) continue;
+        if (blank == std::string::npos || option.tag.find(',') != std::string::npos) continue;
         std::string name = option.tag.substr(0, blank);
         cases.push_back(
             {"no value", name, 2, "plugin-host: " + name + " needs a value: " + option.tag + "\n"});

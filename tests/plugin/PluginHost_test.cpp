@@ -50,6 +50,10 @@ Outcome ErrorsOf(const std::string& arguments, const std::string& output = "/dev
     return Run(arguments, "2>&1 >" + output);
 }
 
+const std::string kHostile = std::string("--plugin ") + SITQX_HOSTILE_PLUGIN;
+// The hostile string: two bytes that are no UTF-8, then a terminal's set-title sequence.
+const std::string kHostileBytes = "\xE9\xFF\x1B]0;pwned\x07 end";
+
 TEST(PluginHostTest, JsonListsTheWholeModule) {
     struct Case {
         const char* arguments;
@@ -89,6 +93,93 @@ TEST(PluginHostTest, SingleCalls) {
     EXPECT_TRUE(calls[2]["value"].is_null());
 }
 
+// Each entry of the JSON carries the method's name as declared, and a call its arguments as
+// given, so a tool finds a method by name.
+TEST(PluginHostTest, JsonNamesTheMethodsAndTheArguments) {
+    Outcome run = PluginHost("--json osname 'ProcessorCount(2)' 'WinProductKey(\"a\", \"b\\\"\")' "
+                             "'WinProductKey(\"a\", \"b\", -3)'");
+    ASSERT_EQ(run.status, 0) << run.output;
+    nlohmann::json names = nlohmann::json::array(), arguments = nlohmann::json::array();
+    auto report = nlohmann::json::parse(run.output);
+    for (const auto& call : report["calls"]) {
+        names.push_back(call["name"]);
+        arguments.push_back(call["arguments"]);
+    }
+    EXPECT_EQ(names, (nlohmann::json{"OSName", "ProcessorCount", "WinProductKey", "WinProductKey"}));
+    EXPECT_EQ(arguments, (nlohmann::json{nlohmann::json::array(), {2}, {"a", "b\""}, {"a", "b", -3}}));
+
+    run = PluginHost("--json");
+    ASSERT_EQ(run.status, 0);
+    auto methods = nlohmann::json::parse(run.output)["methods"];
+    ASSERT_EQ(methods.size(), 59u);
+    for (const auto& method : methods) {
+        std::string declaration = method["declaration"];
+        EXPECT_EQ(method["name"], declaration.substr(0, declaration.find_first_of(" (")));
+    }
+}
+
+// --value prints the answers alone, one per line in call order, also round after round.
+TEST(PluginHostTest, ValuesAlone) {
+    const std::string mini = std::string("--machine ") + SITQX_TEST_CAPTURES +
+                             "/macmini3-1_10.7_ioreg-lw0.txt --machine " + SITQX_TEST_CAPTURES +
+                             "/macmini3-1_10.7_sysctl.txt ";
+    struct Case {
+        const char* name;
+        std::string arguments;
+        std::string output;
+    };
+    const Case cases[] = {
+        {"a number", mini + "-n PhysicalRAM", "2147483648\n"},
+        {"calls in their order", mini + "--value MacModel 'ProcessorCount(2)' isLion _CPUCount",
+         "Macmini3,1\n2\ntrue\n2\n"},
+        {"a null string is an empty line", mini + "-n DomainName OSName", "\nMac OS X\n"},
+        {"raw bytes as hex", mini + "-n MACAddress", "0023df7f8ea4\n"},
+        {"text escaped, without quotes", kHostile + " -n Hostile", "\\xE9\\xFF\\x1B]0;pwned\\x07 end\n"},
+        {"a watch, round after round", mini + "-n --every 0.01 --count 2 MacModel PhysicalRAM",
+         "Macmini3,1\n2147483648\nMacmini3,1\n2147483648\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Outcome run = PluginHost(c.arguments);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.output, c.output);
+    }
+}
+
+// --list prints the module's table as the host registered it: every declaration, in order.
+TEST(PluginHostTest, ListIsTheModuleTable) {
+    Outcome list = PluginHost("--list");
+    Outcome json = PluginHost("--json");
+    ASSERT_EQ(list.status, 0);
+    ASSERT_EQ(json.status, 0);
+    std::string expected;
+    auto report = nlohmann::json::parse(json.output);
+    for (const auto& method : report["methods"])
+        expected += method["declaration"].get<std::string>() + "\n";
+    EXPECT_EQ(list.output, expected);
+}
+
+// Options as GNU tools take them, end to end: forms of values, "--", abbreviations, short options.
+TEST(PluginHostTest, OptionFormsReachTheProgram) {
+    struct Case {
+        const char* name;
+        const char* arguments;
+        const char* output;
+    };
+    const Case cases[] = {
+        {"=, abbreviations and --", "--ev=0.01 --cou 2 -n -- OSName", "Mac OS X\nMac OS X\n"},
+        {"short options together", "-nV", "plugin-host " SITQX_VERSION "\n"},
+        {"help by its short name", "-h", "usage: plugin-host"},
+        {"options after the calls", "OSName -n", "Mac OS X\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Outcome run = PluginHost(c.arguments, true);
+        EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_EQ(run.output.rfind(c.output, 0), 0u) << "begins so: " << run.output;
+    }
+}
+
 TEST(PluginHostTest, MisuseExitsTwoWithOneLine) {
     struct Case {
         const char* name;
@@ -98,6 +189,11 @@ TEST(PluginHostTest, MisuseExitsTwoWithOneLine) {
     };
     const Case cases[] = {
         {"unknown method", "NoSuchMethod", 2, "NoSuchMethod"},
+        {"misspelt method", "PhysicalRAMM", 2, "unknown method PhysicalRAMM with 0 argument(s); did you mean PhysicalRAM?"},
+        {"misspelt option", "--sysrot /", 2, "did you mean --sysroot?"},
+        {"values without a call", "--value", 2, "--value needs at least one CALL"},
+        {"values and JSON", "-n -j OSName", 2, "--json and --value cannot be combined"},
+        {"list and a call", "--list OSName", 2, "--list takes no CALL"},
         {"wrong argument count", "'ProcessorCount(1, 2)'", 2, "ProcessorCount"},
         {"unknown option", "--frobnicate", 2, "--frobnicate"},
         {"bad host version", "--host-version soon", 2, "soon"},
@@ -199,9 +295,6 @@ TEST(PluginHostTest, ASysrootAnswersFromItsFilesAlone) {
     std::system(("rm -rf " + root).c_str());
 }
 
-const std::string kHostile = std::string("--plugin ") + SITQX_HOSTILE_PLUGIN;
-// The hostile string: two bytes that are no UTF-8, then a terminal's set-title sequence.
-const std::string kHostileBytes = "\xE9\xFF\x1B]0;pwned\x07 end";
 
 TEST(PluginHostTest, TextThatIsNoValidUTF8TravelsLosslesslyInJson) {
     Outcome run = PluginHost(kHostile + " --json Hostile");

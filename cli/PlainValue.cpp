@@ -1,0 +1,30 @@
+#include "cli/PlainValue.h"
+
+#include "host/Encodings.h"
+#include "host/TextOutput.h"
+
+namespace cli {
+
+std::string PlainValueText(const host::Value& value) {
+    if (std::holds_alternative<host::NullString>(value)) return "";
+    const auto* string = std::get_if<host::StringValue>(&value);
+    if (!string) return host::ValueText(value);
+    host::RepairedText text = host::TextOf(string->bytes, string->encoding);
+    if (text.text && text.exact) return host::Printable(*text.text);
+    // UTF-8 shows its invalid bytes as escapes, as the listing does.
+    if (string->encoding == host::kUTF8) return host::Printable(string->bytes);
+    return LowerHex(string->bytes);
+}
+
+std::string LowerHex(std::string_view bytes) {
+    static const char kDigits[] = "0123456789abcdef";
+    std::string hex;
+    hex.reserve(bytes.size() * 2);
+    for (unsigned char byte : bytes) {
+        hex += kDigits[byte >> 4];
+        hex += kDigits[byte & 15];
+    }
+    return hex;
+}
+
+}  // namespace cli

@@ -1,0 +1,119 @@
+// The shell completions of plugin-host: the bash function run on a few prefixes, as bash runs it
+// on Tab, against the built program; and the zsh function naming every option of the table.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/Commands.h"
+
+namespace {
+
+using testing_support::CommandResult;
+using testing_support::MakeTemporaryFolder;
+using testing_support::Quoted;
+using testing_support::RemoveTree;
+using testing_support::RunCommand;
+
+class CompletionTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (RunCommand("bash -c true").status != 0) GTEST_SKIP() << "bash is not installed";
+        folder_ = MakeTemporaryFolder();
+        ASSERT_FALSE(folder_.empty());
+        // The program as the completion finds it, the command's first word: a script that runs
+        // the built one (under the emulator on a cross build).
+        program_ = folder_ + "/plugin-host";
+        std::ofstream(program_) << "#!/bin/sh\nexec " << SITQX_EMULATOR << " " << SITQX_PLUGIN_HOST << " \"$@\"\n";
+        ASSERT_EQ(RunCommand("chmod +x " + Quoted(program_) + " && cd " + Quoted(folder_) +
+                             " && mkdir dumps dumps/one && touch a.txt ab.txt dumps/b.txt")
+                      .status,
+                  0);
+    }
+    void TearDown() override { RemoveTree(folder_); }
+
+    // What the completion offers for the words after the program's name, the last being the one
+    // completed, sorted.
+    std::vector<std::string> Complete(const std::vector<std::string>& words) {
+        std::string array = Quoted(program_);
+        for (const auto& word : words) array += " " + Quoted(word);
+        std::string script = "source " + Quoted(std::string(SITQX_COMPLETIONS) + "/plugin-host.bash") +
+                             " && cd " + Quoted(folder_) + " && COMP_WORDS=(" + array +
+                             ") && COMP_CWORD=" + std::to_string(words.size()) +
+                             " && _plugin_host && { complete -p plugin-host >/dev/null || echo unregistered; }" +
+                             " && printf '%s\\n' \"${COMPREPLY[@]}\" | sort";
+        CommandResult run = RunCommand("bash -c " + Quoted(script));
+        EXPECT_EQ(run.status, 0);
+        std::vector<std::string> offered;
+        std::istringstream lines(run.output);
+        for (std::string line; std::getline(lines, line);)
+            if (!line.empty()) offered.push_back(line);
+        return offered;
+    }
+
+    std::string folder_, program_;
+};
+
+TEST_F(CompletionTest, BashOnPrefixes) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> words;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"an option", {"--sys"}, {"--sysroot"}},
+        {"two options", {"--h"}, {"--help", "--host-version"}},
+        {"options with short names too", {"--v"}, {"--value", "--version"}},
+        {"a method", {"Physical"}, {"PhysicalRAM"}},
+        {"methods", {"isWindows"}, {"isWindows2000", "isWindows7", "isWindows8", "isWindowsVista", "isWindowsXP"}},
+        {"an overloaded method once", {"WinProduct"}, {"WinProductKey", "WinProductType"}},
+        {"a method after options", {"-j", "--every", "1", "_CPU"}, {"_CPUCount", "_CPUSpeedHz"}},
+        {"files after --machine", {"--machine", "a"}, {"a.txt", "ab.txt"}},
+        {"files after --machine=", {"--machine", "=", "dumps/"}, {"dumps/b.txt", "dumps/one"}},
+        {"directories after --sysroot", {"--sysroot", "dumps/"}, {"dumps/one"}},
+        {"host versions", {"--host-version", "n"}, {"none"}},
+        {"nothing for seconds", {"--every", ""}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Complete(c.words), c.expected);
+    }
+}
+
+// Every option of --help is offered on "--".
+TEST_F(CompletionTest, BashOffersEveryOption) {
+    CommandResult help = RunCommand(std::string(SITQX_EMULATOR) + " " + SITQX_PLUGIN_HOST + " --help");
+    std::vector<std::string> options;
+    std::istringstream lines(help.output);
+    for (std::string line; std::getline(lines, line);) {
+        size_t at = line.find("--");
+        if (line.rfind("  -", 0) != 0 || at == std::string::npos) continue;
+        options.push_back(line.substr(at, line.find_first_of(" ", at) - at));
+    }
+    std::sort(options.begin(), options.end());
+    ASSERT_EQ(options.size(), 14u);
+    EXPECT_EQ(Complete({"--"}), options);
+
+    std::ifstream zsh(std::string(SITQX_COMPLETIONS) + "/_plugin-host");
+    std::stringstream text;
+    text << zsh.rdbuf();
+    // Each option stands in a spec of _arguments: followed by its text "[", its value "=[", or
+    // the end of a pair of names "}".
+    for (const auto& option : options) {
+        bool specified = false;
+        for (size_t at = text.str().find(option); at != std::string::npos; at = text.str().find(option, at + 1)) {
+            char next = text.str()[at + option.size()];
+            specified = specified || next == '[' || next == '=' || next == '}';
+        }
+        EXPECT_TRUE(specified) << option;
+    }
+    EXPECT_EQ(text.str().rfind("#compdef plugin-host\n", 0), 0u);
+    if (RunCommand("zsh -c true").status == 0) {
+        EXPECT_EQ(RunCommand("zsh -n " + Quoted(std::string(SITQX_COMPLETIONS) + "/_plugin-host"), true).output, "");
+    }
+}
+
+}  // namespace

@@ -1,0 +1,114 @@
+// Every output of the command-line host meets a reader that went away and a full device as the
+// tools of a pipeline do: it ends by SIGPIPE without a word (the shell's 141), and a write that
+// fails otherwise is one line on standard error and exit status 4.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "tests/support/Commands.h"
+
+namespace {
+
+using testing_support::Quoted;
+using testing_support::RunCommand;
+
+struct Ending {
+    bool byBrokenPipe;   // killed by SIGPIPE, or exited with the shell's number for it
+    int status;          // the exit status, -1 when killed
+    std::string errors;  // standard error
+};
+
+// Runs plugin-host with standard output the write end of a pipe whose read end is closed before it
+// starts, so its first write meets no reader, whatever the timing.
+Ending WithoutAReader(const std::string& arguments) {
+    int output[2];
+    if (pipe(output) != 0) return {false, -1, "no pipe"};
+    close(output[0]);
+    char errorsPath[] = "/tmp/plugin-host-errors-XXXXXX";
+    int errors = mkstemp(errorsPath);
+    std::string command = "exec " + std::string(SITQX_EMULATOR) + " " + SITQX_PLUGIN_HOST + " " + arguments;
+    pid_t child = fork();
+    if (child == 0) {
+        dup2(output[1], 1);
+        dup2(errors, 2);
+        signal(SIGPIPE, SIG_DFL);
+        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(output[1]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    Ending ending{false, WIFEXITED(status) ? WEXITSTATUS(status) : -1, ""};
+    ending.byBrokenPipe = (WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE) ||
+                          (WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGPIPE);
+    lseek(errors, 0, SEEK_SET);
+    char buffer[4096];
+    for (ssize_t got; (got = read(errors, buffer, sizeof buffer)) > 0;) ending.errors.append(buffer, size_t(got));
+    close(errors);
+    unlink(errorsPath);
+    return ending;
+}
+
+std::string Captures() {
+    return std::string("--machine ") + SITQX_TEST_CAPTURES + "/macmini3-1_10.7_sysctl.txt ";
+}
+
+// Every path by which the program prints: the listing, calls, values, JSON, a watch, the machine
+// file, the method list, --help and --version.
+const char* const kOutputs[] = {
+    "",
+    "--json",
+    "OSName PhysicalRAM",
+    "--json OSName",
+    "--value OSName",
+    "--every 0.01 --count 3 OSName",
+    "--every 0.01 --count 3 --json OSName",
+    "--every 0.01 --count 3 --value OSName",
+    "--list",
+    "--describe",
+    "--help",
+    "--version",
+};
+
+TEST(StandardOutputTest, AReaderThatWentAwayEndsTheProgramQuietly) {
+    for (const char* arguments : kOutputs) {
+        for (std::string machine : {std::string(), Captures()}) {
+            std::string line = machine + arguments;
+            SCOPED_TRACE(line);
+            Ending ending = WithoutAReader(line);
+            EXPECT_TRUE(ending.byBrokenPipe) << "exit status " << ending.status;
+            EXPECT_EQ(ending.errors, "");
+        }
+    }
+}
+
+TEST(StandardOutputTest, AFullDeviceIsExitStatusFourWithOneLine) {
+    for (const char* arguments : kOutputs) {
+        SCOPED_TRACE(arguments);
+        auto run = RunCommand("{ " + std::string(SITQX_EMULATOR) + " " + SITQX_PLUGIN_HOST + " " + arguments +
+                              " 2>&1 >/dev/full; }");
+        EXPECT_EQ(run.status, 4);
+        EXPECT_EQ(run.output, "plugin-host: cannot write standard output: No space left on device\n");
+    }
+}
+
+// As `vmstat 1 | head -2` ends: the watch ends when head has its lines, with SIGPIPE's status.
+TEST(StandardOutputTest, AWatchIntoHeadEndsWithTheStatusOfSigpipe) {
+    if (std::system("bash -c true") != 0) GTEST_SKIP() << "bash is not installed";
+    auto run = RunCommand("bash -c " +
+                              Quoted(std::string(SITQX_EMULATOR) + " " + SITQX_PLUGIN_HOST +
+                                     " --every 0.05 AvailableRAM 2>&1 | head -2; echo \"status ${PIPESTATUS[0]}\""),
+                          true);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.output.substr(run.output.find("status")), "status 141\n") << run.output;
+    EXPECT_EQ(run.output.find("plugin-host:"), std::string::npos) << run.output;
+}
+
+}  // namespace
