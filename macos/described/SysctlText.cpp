@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 
+#include "macos/described/OriginStamps.h"
 #include "macos/described/TextLines.h"
 #include "macos/described/VersionFacts.h"
 
@@ -256,8 +257,10 @@ Imported ReadSysctl(std::string_view text) {
     for (const auto& row : kMappings) {
         auto stated = all.find(row.name);
         if (stated == all.end()) continue;
-        if (row.apply(out, stated->second.value, all) || !warned.insert(stated->second.line).second)
-            continue;
+        FactsBefore before(out.machine);
+        bool applied = row.apply(out, stated->second.value, all);
+        StampChanged(before, out.machine, AtLine(stated->second.line));
+        if (applied || !warned.insert(stated->second.line).second) continue;
         std::string shown(TrimBlanks(stated->second.value).substr(0, 40));
         out.warnings.push_back({stated->second.line, std::string(row.name) + ": \"" + shown +
                                                          "\" cannot be read, skipped"});
