@@ -1,0 +1,202 @@
+#include "cli/Explain.h"
+
+#include <strings.h>
+
+#include <cstring>
+
+#include "cli/JsonOutput.h"
+#include "digest/MD5.h"
+#include "host/Declaration.h"
+#include "host/TextOutput.h"
+#include "macos/CallLog.h"
+
+namespace cli {
+namespace {
+
+std::string HexPairs(const std::string& bytes, const char* between = "") {
+    static const char kDigits[] = "0123456789abcdef";
+    std::string out;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        if (i) out += between;
+        out += kDigits[uint8_t(bytes[i]) >> 4];
+        out += kDigits[uint8_t(bytes[i]) & 15];
+    }
+    return out;
+}
+
+std::string DigestText(const std::string& bytes) {
+    MD5Context context;
+    MD5Init(&context);
+    MD5Update(&context, reinterpret_cast<const unsigned char*>(bytes.data()), uint32_t(bytes.size()));
+    unsigned char digest[16];
+    MD5Final(digest, &context);
+    static const char kDigits[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char byte : digest) {
+        out += kDigits[byte >> 4];
+        out += kDigits[byte & 15];
+    }
+    return out;
+}
+
+// The service calls the evaluation makes, taken from the call log; the log is left as it was,
+// and a sink set for --trace is given every line all the same.
+std::vector<std::string> RecordedCalls(const host::Module& module, const std::string& call,
+                                       host::CallResult& result) {
+    bool wasOn = macos::CallLogOn();
+    macos::CallSink sink = macos::CallSinkInForce();
+    macos::SetCallSink(nullptr);
+    macos::SetCallLog(true);
+    macos::TakeCalls();
+    result = host::Evaluate(module, call);
+    std::vector<std::string> calls = macos::TakeCalls();
+    macos::SetCallLog(wasOn);
+    macos::SetCallSink(sink);
+    if (sink)
+        for (const auto& line : calls) sink(line);
+    return calls;
+}
+
+}  // namespace
+
+bool IsMachineIDCall(const std::string& call) {
+    auto parsed = host::ParseCall(call);
+    return parsed && parsed->args.empty() && strcasecmp(parsed->name.c_str(), "MachineID") == 0;
+}
+
+Explanation ExplainCall(const host::Module& module, const std::string& call) {
+    Explanation explained;
+    explained.call = call;
+    host::CallResult result;
+    std::vector<std::string> calls = RecordedCalls(module, call, result);
+    explained.value = result.value;
+    explained.error = result.error;
+    auto machine = macos::CurrentMachineWithOrigins(FactsNeeded(calls));
+    explained.facts = FactsOfCalls(calls, *machine);
+    for (const auto& fact : explained.facts) {
+        explained.origins.push_back(OriginText(fact, *machine));
+        explained.originJson.push_back(OriginJson(fact, *machine));
+    }
+    return explained;
+}
+
+MachineIDExplanation ExplainMachineID(const host::Module& module) {
+    MachineIDExplanation out;
+    out.hashed = kMachineIDPrefix;
+    for (const auto& row : kMachineIDPieces) {
+        MachineIDPiece piece{row.name, row.method, row.missing, ExplainCall(module, row.method), {}};
+        if (piece.explained.value)
+            if (auto* text = std::get_if<host::StringValue>(&*piece.explained.value)) {
+                piece.bytes = text->bytes;
+                out.hashed += text->bytes;
+            }
+        out.pieces.push_back(std::move(piece));
+    }
+    out.digest = DigestText(out.hashed);
+    return out;
+}
+
+std::vector<std::string> ExplanationLines(const Explanation& explained,
+                                          const MachineIDExplanation* machineID) {
+    std::vector<std::string> lines;
+    if (!explained.value) {
+        lines.push_back(host::Printable(explained.call) + ": " + host::Printable(explained.error));
+        return lines;
+    }
+    lines.push_back(host::Printable(explained.call) + " = " + host::ValueText(*explained.value));
+    auto facts = [&lines](const Explanation& e, const std::string& indent) {
+        for (size_t i = 0; i < e.facts.size(); ++i) {
+            lines.push_back(indent + host::Printable(e.facts[i].call));
+            lines.push_back(indent + "  answer: " + host::Printable(e.facts[i].answer));
+            lines.push_back(indent + "  from: " + host::Printable(e.origins[i]));
+        }
+    };
+    if (!machineID) {
+        facts(explained, "  ");
+        return lines;
+    }
+    size_t number = 1;
+    for (const auto& piece : machineID->pieces) {
+        std::string head = "  piece " + std::to_string(number++) + ", " + piece.name + " (" +
+                           piece.method + "): ";
+        if (piece.bytes)
+            lines.push_back(head + host::ValueText(*piece.explained.value) + ", bytes " +
+                            HexPairs(*piece.bytes, " "));
+        else
+            lines.push_back(head + piece.missing);
+        facts(piece.explained, "    ");
+    }
+    lines.push_back("  hashed: " + HexPairs(machineID->hashed, " "));
+    const auto* answer = std::get_if<host::StringValue>(&*explained.value);
+    bool same = answer && answer->bytes == machineID->digest;
+    lines.push_back("  digest: " + machineID->digest + (same ? "" : " (not the answer above)"));
+    return lines;
+}
+
+nlohmann::json ExplanationJson(const Explanation& explained,
+                               const MachineIDExplanation* machineID) {
+    nlohmann::json out = nlohmann::json::object();
+    out["call"] = TextJson(explained.call);
+    if (!explained.value) {
+        out["value"] = nullptr;
+        out["error"] = TextJson(explained.error);
+        return out;
+    }
+    out["value"] = ValueJson(*explained.value);
+    auto facts = [](const Explanation& e) {
+        nlohmann::json list = nlohmann::json::array();
+        for (size_t i = 0; i < e.facts.size(); ++i) {
+            nlohmann::json origin = e.originJson[i];
+            origin["text"] = TextJson(e.origins[i]);
+            list.push_back({{"serviceCall", TextJson(e.facts[i].call)},
+                            {"answer", TextJson(e.facts[i].answer)},
+                            {"origin", origin}});
+        }
+        return list;
+    };
+    if (!machineID) {
+        out["facts"] = facts(explained);
+        return out;
+    }
+    nlohmann::json pieces = nlohmann::json::array();
+    for (const auto& piece : machineID->pieces) {
+        nlohmann::json one = {{"piece", piece.name}, {"method", piece.method}};
+        if (piece.bytes) {
+            one["value"] = ValueJson(*piece.explained.value);
+            one["hex"] = HexPairs(*piece.bytes);
+        } else {
+            one["value"] = nullptr;
+            one["leftOut"] = piece.missing;
+        }
+        one["facts"] = facts(piece.explained);
+        pieces.push_back(one);
+    }
+    out["pieces"] = pieces;
+    out["hashed"] = HexPairs(machineID->hashed);
+    out["digest"] = machineID->digest;
+    return out;
+}
+
+int RunExplain(const host::Module& module, const std::vector<std::string>& calls, bool json,
+               FILE* out) {
+    int status = 0;
+    bool written = true;
+    for (const auto& call : calls) {
+        Explanation explained = ExplainCall(module, call);
+        if (!explained.value) status = 2;
+        std::optional<MachineIDExplanation> machineID;
+        if (explained.value && IsMachineIDCall(call)) machineID = ExplainMachineID(module);
+        const MachineIDExplanation* pieces = machineID ? &*machineID : nullptr;
+        if (json) {
+            std::string text = JsonText(ExplanationJson(explained, pieces), false) + "\n";
+            written = std::fwrite(text.data(), 1, text.size(), out) == text.size() && written;
+        } else {
+            for (const auto& line : ExplanationLines(explained, pieces))
+                written = std::fprintf(out, "%s\n", line.c_str()) >= 0 && written;
+        }
+    }
+    written = std::fflush(out) == 0 && written;
+    return written ? status : 4;
+}
+
+}  // namespace cli
