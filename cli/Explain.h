@@ -47,7 +47,7 @@ constexpr PieceRow kMachineIDPieces[] = {
      "left out: the platform expert device gives no IOPlatformSerialNumber"},
     {"model", "MacModel", "left out: the platform expert device gives no model"},
     {"processor name", "CPUBrandString",
-     "left out: the processor type (Gestalt 'cput') names no PowerPC processor"},
+     "left out: no PowerPC processor type is given (Gestalt 'cput')"},
 };
 
 struct MachineIDExplanation {

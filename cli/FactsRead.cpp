@@ -176,6 +176,7 @@ std::string Answer(const FactKey& key, const Machine& m) {
             return "";
         }
         case Kind::Entry: return "entry \"" + m.ioRegistry.entries[key.entry].name + "\"";
+        case Kind::MissingProperty: return "no property \"" + key.name + "\"";
         case Kind::Property: {
             const auto& [name, value] = m.ioRegistry.entries[key.entry].properties[key.property];
             std::string out = "\"" + name + "\" = ";
@@ -203,6 +204,7 @@ Origin OriginOf(const FactKey& key, const Machine& m) {
         case Kind::Entry: return m.ioRegistry.entries[key.entry].origin;
         case Kind::Property:
             return macos::PropertyOrigin(m.ioRegistry.entries[key.entry], key.property);
+        case Kind::MissingProperty: return {};
         case Kind::File: return in(m.origins.files, key.name);
     }
     return {};
@@ -271,6 +273,14 @@ std::optional<FactKey> KeyOfCall(std::string_view call, const Machine& m) {
                     key.property = i;
                     return key;
                 }
+            // A key the entry lacks: the read that found nothing.
+            constexpr std::string_view kNull = ") -> null";
+            if (rest.size() > kNull.size() && rest.substr(rest.size() - kNull.size()) == kNull) {
+                key.kind = Kind::MissingProperty;
+                key.entry = *candidate;
+                key.name = std::string(rest.substr(0, rest.size() - kNull.size()));
+                return key;
+            }
         }
         return std::nullopt;
     } else if (StartsWith(call, kProperties)) {
@@ -305,7 +315,8 @@ std::string JsonPath(const FactRead& fact, const Origin& origin) {
         case Kind::Single: return std::string("$.") + MachineFileKey(key.single);
         case Kind::File: return "$.files[" + Quoted(key.name) + "]";
         case Kind::Entry: return "$.ioRegistry.entries[" + std::to_string(origin.item) + "]";
-        case Kind::Property: return "";  // below, with the property's name
+        case Kind::Property:
+        case Kind::MissingProperty: return "";  // below, with the property's name
     }
     return "";
 }

@@ -15,7 +15,8 @@ namespace cli {
 // Which fact of the model: a Gestalt selector, a sysctl name, a single fact, a registry entry,
 // one of its properties (and a key within it, for a dictionary), or a stated file.
 struct FactKey {
-    enum class Kind { Gestalt, Sysctl, Single, Entry, Property, File };
+    // MissingProperty: a key the entry does not have (in name).
+    enum class Kind { Gestalt, Sysctl, Single, Entry, Property, MissingProperty, File };
     Kind kind = Kind::Gestalt;
     macos::OSType selector = 0;
     std::string name;  // sysctl name, file path, or the key within a property

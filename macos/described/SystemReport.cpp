@@ -127,6 +127,7 @@ void Model(const SystemReport& report, Imported& out) {
     std::string model(TrimBlanks(value->text));
     if (!IsModelIdentifier(model)) return Warn(out, *value, "Model Identifier");
     IORegistryEntryModel& platform = PlatformEntry(out);
+    if (!platform.origin.Given()) platform.origin = AtLine(value->line);
     platform.properties.emplace_back("model", PropertyData(model + '\0'));
     SetPropertyOrigin(platform, platform.properties.size() - 1, AtLine(value->line));
 }
@@ -138,6 +139,7 @@ void PlatformString(const SystemReport& report, Imported& out) {
     std::string text(TrimBlanks(value->text));
     if (text.empty()) return;
     IORegistryEntryModel& platform = PlatformEntry(out);
+    if (!platform.origin.Given()) platform.origin = AtLine(value->line);
     platform.properties.emplace_back(Key, PropertyString(text));
     SetPropertyOrigin(platform, platform.properties.size() - 1, AtLine(value->line));
 }
@@ -316,6 +318,7 @@ void PrimaryInterface(const SystemReport& report, Imported& out) {
         Origin line = AtLine(given.address.line);
         SetPropertyOrigin(entries[entries.size() - 2], 0, line);
         SetPropertyOrigin(entries.back(), 1, line);
+        entries[entries.size() - 2].origin = entries.back().origin = line;
         return;
     }
 }
@@ -367,7 +370,7 @@ void DiskSerials(const SystemReport& report, Imported& out) {
                            false,
                            false,
                            {},
-                           {}});
+                           AtLine(drive->line)});
     }
 }
 
