@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <cstring>
+#include <iterator>
 
 #include "cli/JsonOutput.h"
 #include "digest/MD5.h"
@@ -57,6 +58,35 @@ std::vector<std::string> RecordedCalls(const host::Module& module, const std::st
     return calls;
 }
 
+// The bytes a piece's method gives, as the last fact of its calls shows them: the disk's serial
+// (a non-empty string in the parent's characteristics), the platform's serial (a non-empty
+// string), the model (data, its last byte, the NUL, dropped).
+std::optional<std::string> PieceBytes(size_t piece, const std::vector<FactRead>& facts,
+                                      const macos::Machine& machine) {
+    using Node = macos::plist::Node;
+    static const char* const kKeys[] = {"Device Characteristics", "IOPlatformSerialNumber", "model"};
+    const FactRead* last = nullptr;
+    for (const auto& fact : facts)
+        if (fact.key.kind == FactKey::Kind::Property || fact.key.kind == FactKey::Kind::MissingProperty)
+            last = &fact;
+    if (!last || last->key.kind != FactKey::Kind::Property) return std::nullopt;
+    const auto& [key, value] = machine.ioRegistry.entries[last->key.entry].properties[last->key.property];
+    if (key != kKeys[piece]) return std::nullopt;
+    const Node* text = &value;
+    if (piece == 0) {
+        text = nullptr;
+        if (value.kind == Node::Kind::Dict)
+            for (const auto& [name, member] : value.entries)
+                if (name == "Serial Number") text = &member;
+    }
+    if (piece == 2) {
+        if (value.kind != Node::Kind::Data || value.bytes.size() < 2) return std::nullopt;
+        return value.bytes.substr(0, value.bytes.size() - 1);
+    }
+    if (!text || text->kind != Node::Kind::String || text->text.empty()) return std::nullopt;
+    return text->text;
+}
+
 }  // namespace
 
 bool IsMachineIDCall(const std::string& call) {
@@ -82,14 +112,45 @@ Explanation ExplainCall(const host::Module& module, const std::string& call) {
 
 MachineIDExplanation ExplainMachineID(const host::Module& module) {
     MachineIDExplanation out;
+    out.call.call = "MachineID";
+    host::CallResult result;
+    std::vector<std::string> calls = RecordedCalls(module, "MachineID", result);
+    out.call.value = result.value;
+    out.call.error = result.error;
+    auto machine = macos::CurrentMachineWithOrigins(FactsNeeded(calls));
+
+    // The pieces' calls, in order: the disk's search, then two searches of the platform expert
+    // device, then the processor type.
+    std::vector<std::vector<std::string>> parts(3);
+    size_t part = 0;
+    for (const auto& line : calls) {
+        if (line == "IOServiceMatching(IOPlatformExpertDevice)" && part < 2) ++part;
+        if (line == "Gestalt('cput')") break;
+        parts[part].push_back(line);
+    }
     out.hashed = kMachineIDPrefix;
-    for (const auto& row : kMachineIDPieces) {
-        MachineIDPiece piece{row.name, row.method, row.missing, ExplainCall(module, row.method), {}};
-        if (piece.explained.value)
-            if (auto* text = std::get_if<host::StringValue>(&*piece.explained.value)) {
-                piece.bytes = text->bytes;
-                out.hashed += text->bytes;
+    for (size_t i = 0; i < std::size(kMachineIDPieces); ++i) {
+        const PieceRow& row = kMachineIDPieces[i];
+        MachineIDPiece piece{row.name, row.method, row.missing, {}, {}};
+        if (i == 3) {
+            piece.explained = ExplainCall(module, row.method);
+            if (piece.explained.value)
+                if (auto* text = std::get_if<host::StringValue>(&*piece.explained.value))
+                    piece.bytes = text->bytes;
+        } else {
+            Explanation& e = piece.explained;
+            e.call = row.method;
+            e.facts = FactsOfCalls(parts[i], *machine);
+            for (const auto& fact : e.facts) {
+                e.origins.push_back(OriginText(fact, *machine));
+                e.originJson.push_back(OriginJson(fact, *machine));
             }
+            piece.bytes = PieceBytes(i, e.facts, *machine);
+            uint32_t encoding = i == 2 ? 0x0600 : 0x08000100;  // the model is ASCII
+            e.value = piece.bytes ? host::Value(host::StringValue{*piece.bytes, encoding})
+                                  : host::Value(host::NullString{});
+        }
+        if (piece.bytes) out.hashed += *piece.bytes;
         out.pieces.push_back(std::move(piece));
     }
     out.digest = DigestText(out.hashed);
@@ -182,10 +243,13 @@ int RunExplain(const host::Module& module, const std::vector<std::string>& calls
     int status = 0;
     bool written = true;
     for (const auto& call : calls) {
-        Explanation explained = ExplainCall(module, call);
-        if (!explained.value) status = 2;
         std::optional<MachineIDExplanation> machineID;
-        if (explained.value && IsMachineIDCall(call)) machineID = ExplainMachineID(module);
+        if (IsMachineIDCall(call)) {
+            machineID = ExplainMachineID(module);
+            machineID->call.call = call;
+        }
+        Explanation explained = machineID ? machineID->call : ExplainCall(module, call);
+        if (!explained.value) status = 2;
         const MachineIDExplanation* pieces = machineID ? &*machineID : nullptr;
         if (json) {
             std::string text = JsonText(ExplanationJson(explained, pieces), false) + "\n";

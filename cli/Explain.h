@@ -51,6 +51,7 @@ constexpr PieceRow kMachineIDPieces[] = {
 };
 
 struct MachineIDExplanation {
+    Explanation call;  // MachineID's own value
     std::vector<MachineIDPiece> pieces;
     std::string hashed;  // the prefix and the pieces' bytes
     std::string digest;  // MD5 of hashed, 32 upper-case hexadecimal digits
@@ -59,7 +60,10 @@ struct MachineIDExplanation {
 // Evaluates the call on the machine in force with the call log on (as it was afterwards, and
 // any --trace sink still given every line), and explains it.
 Explanation ExplainCall(const host::Module& module, const std::string& call);
-// The pieces MachineID hashes, each its own method explained.
+// MachineID evaluated once with its service calls recorded: the calls of each piece's method, in
+// the order it makes them, and the bytes each gave as its facts show them (the processor name,
+// which the plugin's own table gives, from CPUBrandString evaluated beside it); the digest
+// computed here, so a piece shown wrongly shows as a digest that is not the answer.
 MachineIDExplanation ExplainMachineID(const host::Module& module);
 // Whether a call is MachineID's (its name, any case, with no arguments).
 bool IsMachineIDCall(const std::string& call);

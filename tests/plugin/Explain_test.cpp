@@ -170,6 +170,9 @@ TEST_F(ExplainTest, MachineIDPieces) {
             SCOPED_TRACE(explained.pieces[i].method);
             EXPECT_EQ(explained.pieces[i].bytes, c.pieces[i].bytes);
             EXPECT_EQ(Source(explained.pieces[i].explained), c.pieces[i].source);
+            // The bytes the facts show are those the piece's method answers.
+            ASSERT_TRUE(explained.pieces[i].explained.value);
+            EXPECT_EQ(*explained.pieces[i].explained.value, Eval(explained.pieces[i].method));
             hashed += c.pieces[i].bytes.value_or("");
         }
         EXPECT_EQ(explained.hashed, hashed);
