@@ -149,7 +149,7 @@ nlohmann::json ComparisonJson(const std::string& oldSpec, const std::string& new
     auto side = [](const Explanation& e) {
         nlohmann::json out = {{"value", e.value ? ValueJson(*e.value) : nlohmann::json(nullptr)},
                               {"origin", TextJson(AnswerOrigin(e))}};
-        if (!e.originJson.empty()) out["source"] = e.originJson.back();
+        if (!e.facts.empty()) out["source"] = OriginJsonOf(e, e.facts.size() - 1);
         return out;
     };
     nlohmann::json list = nlohmann::json::array();

@@ -89,6 +89,11 @@ std::optional<std::string> PieceBytes(size_t piece, const std::vector<FactRead>&
 
 }  // namespace
 
+nlohmann::json OriginJsonOf(const Explanation& explained, size_t index) {
+    if (!explained.machine || index >= explained.facts.size()) return nlohmann::json::object();
+    return OriginJson(explained.facts[index], *explained.machine);
+}
+
 bool IsMachineIDCall(const std::string& call) {
     auto parsed = host::ParseCall(call);
     return parsed && parsed->args.empty() && strcasecmp(parsed->name.c_str(), "MachineID") == 0;
@@ -103,10 +108,8 @@ Explanation ExplainCall(const host::Module& module, const std::string& call) {
     explained.error = result.error;
     auto machine = macos::CurrentMachineWithOrigins(FactsNeeded(calls));
     explained.facts = FactsOfCalls(calls, *machine);
-    for (const auto& fact : explained.facts) {
-        explained.origins.push_back(OriginText(fact, *machine));
-        explained.originJson.push_back(OriginJson(fact, *machine));
-    }
+    for (const auto& fact : explained.facts) explained.origins.push_back(OriginText(fact, *machine));
+    explained.machine = std::move(machine);
     return explained;
 }
 
@@ -141,10 +144,8 @@ MachineIDExplanation ExplainMachineID(const host::Module& module) {
             Explanation& e = piece.explained;
             e.call = row.method;
             e.facts = FactsOfCalls(parts[i], *machine);
-            for (const auto& fact : e.facts) {
-                e.origins.push_back(OriginText(fact, *machine));
-                e.originJson.push_back(OriginJson(fact, *machine));
-            }
+            for (const auto& fact : e.facts) e.origins.push_back(OriginText(fact, *machine));
+            e.machine = machine;
             piece.bytes = PieceBytes(i, e.facts, *machine);
             uint32_t encoding = i == 2 ? 0x0600 : 0x08000100;  // the model is ASCII
             e.value = piece.bytes ? host::Value(host::StringValue{*piece.bytes, encoding})
@@ -207,7 +208,7 @@ nlohmann::json ExplanationJson(const Explanation& explained,
     auto facts = [](const Explanation& e) {
         nlohmann::json list = nlohmann::json::array();
         for (size_t i = 0; i < e.facts.size(); ++i) {
-            nlohmann::json origin = e.originJson[i];
+            nlohmann::json origin = OriginJsonOf(e, i);
             origin["text"] = TextJson(e.origins[i]);
             list.push_back({{"serviceCall", TextJson(e.facts[i].call)},
                             {"answer", TextJson(e.facts[i].answer)},

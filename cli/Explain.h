@@ -4,6 +4,7 @@
 // digest. Everything shown is escaped as the program's other text output is.
 #pragma once
 #include <cstdio>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -22,9 +23,13 @@ struct Explanation {
     std::optional<host::Value> value;  // absent: the call could not be evaluated
     std::string error;                 // why not
     std::vector<FactRead> facts;
-    std::vector<std::string> origins;      // OriginText of each fact
-    std::vector<nlohmann::json> originJson;  // OriginJson of each fact
+    std::vector<std::string> origins;  // OriginText of each fact
+    // The facts' machine, for their origins in JSON, made only when asked (OriginJsonOf).
+    std::shared_ptr<const macos::Machine> machine;
 };
+
+// The origin of the fact at this index as JSON (see OriginJson).
+nlohmann::json OriginJsonOf(const Explanation& explained, size_t index);
 
 // One piece of MachineID: its method, the bytes it gave (absent: left out) and what it read.
 struct MachineIDPiece {

@@ -179,6 +179,16 @@ std::string Answer(const FactKey& key, const Machine& m) {
         case Kind::MissingProperty: return "no property \"" + key.name + "\"";
         case Kind::Property: {
             const auto& [name, value] = m.ioRegistry.entries[key.entry].properties[key.property];
+            // Within a dictionary, the key the caller looks up is the answer.
+            if (!key.name.empty()) {
+                for (const auto& [member, inner] : value.entries)
+                    if (member == key.name) {
+                        std::string out = "\"" + name + "\" / \"" + member + "\" = ";
+                        AppendNode(out, inner);
+                        return out;
+                    }
+                return "\"" + name + "\" without \"" + key.name + "\"";
+            }
             std::string out = "\"" + name + "\" = ";
             AppendNode(out, value);
             return out;

@@ -20,7 +20,7 @@ using namespace testing_support;
 // last fact read, "not given" where no source gives that fact, "" where no fact was read.
 std::string Source(const cli::Explanation& explained) {
     if (explained.facts.empty()) return "";
-    const nlohmann::json& origin = explained.originJson.back();
+    const nlohmann::json origin = cli::OriginJsonOf(explained, explained.facts.size() - 1);
     if (origin["kind"] == "not given") return "not given";
     std::string source = origin["source"];
     source = source.substr(source.rfind('/') + 1);
@@ -272,7 +272,8 @@ TEST_F(ExplainTest, MachineFileNamesTheJsonPath) {
     for (size_t i = 0; i < 4; ++i) {
         SCOPED_TRACE(cases[i].method);
         EXPECT_STREQ(explained.pieces[i].method, cases[i].method);
-        const nlohmann::json& origin = explained.pieces[i].explained.originJson.back();
+        const cli::Explanation& piece = explained.pieces[i].explained;
+        const nlohmann::json origin = cli::OriginJsonOf(piece, piece.facts.size() - 1);
         EXPECT_EQ(origin["kind"], "machine file");
         EXPECT_EQ(origin["source"], path);
         EXPECT_EQ(origin["line"], cases[i].line);
@@ -302,7 +303,7 @@ TEST_F(ExplainTest, DumpNamesTheFilesRead) {
     }
     cli::Explanation clock = Explain("CPUSpeed");
     ASSERT_FALSE(clock.facts.empty());
-    EXPECT_EQ(clock.originJson.back()["kind"], "live file");
+    EXPECT_EQ(cli::OriginJsonOf(clock, clock.facts.size() - 1)["kind"], "live file");
 }
 
 // On this machine: the kernel call or the files the facts came from, whatever this machine has.
@@ -310,7 +311,7 @@ TEST_F(ExplainTest, LiveMachineNamesTheFilesAndCalls) {
     LoadLive();
     cli::Explanation memory = Explain("PhysicalRAM");
     ASSERT_FALSE(memory.facts.empty());
-    std::string source = memory.originJson.back().value("source", "");
+    std::string source = cli::OriginJsonOf(memory, memory.facts.size() - 1).value("source", "");
     EXPECT_TRUE(source == "sysinfo" || source == "/sys/devices/system/memory" ||
                 source == "/proc/meminfo")
         << source;
@@ -321,7 +322,7 @@ TEST_F(ExplainTest, LiveMachineNamesTheFilesAndCalls) {
     }
     cli::Explanation model = Explain("MacModel");
     if (model.value && !std::holds_alternative<host::NullString>(*model.value)) {
-        std::string file = model.originJson.back().value("source", "");
+        std::string file = cli::OriginJsonOf(model, model.facts.size() - 1).value("source", "");
         EXPECT_TRUE(file == "/sys/class/dmi/id/product_name" || file == "/proc/device-tree/model")
             << file;
     }
