@@ -107,7 +107,7 @@ Explanation ExplainCall(const host::Module& module, const std::string& call) {
     explained.value = result.value;
     explained.error = result.error;
     auto machine = macos::CurrentMachineWithOrigins(FactsNeeded(calls));
-    explained.facts = FactsOfCalls(calls, *machine);
+    explained.facts = FactsOfCalls(calls, machine);
     for (const auto& fact : explained.facts) explained.origins.push_back(OriginText(fact, *machine));
     explained.machine = std::move(machine);
     return explained;
@@ -126,10 +126,10 @@ MachineIDExplanation ExplainMachineID(const host::Module& module) {
     // device, then the processor type.
     std::vector<std::vector<std::string>> parts(3);
     size_t part = 0;
-    for (const auto& line : calls) {
+    for (auto& line : calls) {
         if (line == "IOServiceMatching(IOPlatformExpertDevice)" && part < 2) ++part;
         if (line == "Gestalt('cput')") break;
-        parts[part].push_back(line);
+        parts[part].push_back(std::move(line));
     }
     out.hashed = kMachineIDPrefix;
     for (size_t i = 0; i < std::size(kMachineIDPieces); ++i) {
@@ -143,7 +143,7 @@ MachineIDExplanation ExplainMachineID(const host::Module& module) {
         } else {
             Explanation& e = piece.explained;
             e.call = row.method;
-            e.facts = FactsOfCalls(parts[i], *machine);
+            e.facts = FactsOfCalls(parts[i], machine);
             for (const auto& fact : e.facts) e.origins.push_back(OriginText(fact, *machine));
             e.machine = machine;
             piece.bytes = PieceBytes(i, e.facts, *machine);
@@ -169,7 +169,9 @@ std::vector<std::string> ExplanationLines(const Explanation& explained,
     auto facts = [&lines](const Explanation& e, const std::string& indent) {
         for (size_t i = 0; i < e.facts.size(); ++i) {
             lines.push_back(indent + host::Printable(e.facts[i].call));
-            lines.push_back(indent + "  answer: " + host::Printable(e.facts[i].answer));
+            // An entry found is named by the call itself.
+            if (e.facts[i].key.kind != FactKey::Kind::Entry)
+                lines.push_back(indent + "  answer: " + host::Printable(e.facts[i].answer));
             lines.push_back(indent + "  from: " + host::Printable(e.origins[i]));
         }
     };

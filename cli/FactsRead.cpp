@@ -1,7 +1,9 @@
 #include "cli/FactsRead.h"
 
 #include <cstdio>
+#include <mutex>
 #include <string_view>
+#include <unordered_map>
 
 namespace cli {
 namespace {
@@ -61,11 +63,40 @@ std::optional<SingleFact> SingleOf(std::string_view call) {
     return std::nullopt;
 }
 
-std::optional<size_t> EntryNamed(const Machine& machine, std::string_view name) {
-    const auto& entries = machine.ioRegistry.entries;
-    for (size_t i = 0; i < entries.size(); ++i)
-        if (entries[i].name == name) return i;
-    return std::nullopt;
+// The registry's entries by name, for the machine explained last: a described machine is
+// explained call after call, and its registry may hold thousands of entries. The names are the
+// machine's own, which stays alive while the index is used.
+class EntryIndex {
+  public:
+    explicit EntryIndex(const std::shared_ptr<const Machine>& machine) {
+        static std::mutex lock;
+        static std::weak_ptr<const Machine> indexed;
+        static std::shared_ptr<const std::unordered_map<std::string_view, size_t>> byName;
+        std::lock_guard<std::mutex> hold(lock);
+        if (indexed.lock() != machine || !byName) {
+            auto names = std::make_shared<std::unordered_map<std::string_view, size_t>>();
+            const auto& entries = machine->ioRegistry.entries;
+            for (size_t i = 0; i < entries.size(); ++i) names->emplace(entries[i].name, i);
+            byName = std::move(names);
+            indexed = machine;
+        }
+        machine_ = machine;
+        byName_ = byName;
+    }
+    std::optional<size_t> Find(std::string_view name) const {
+        auto found = byName_->find(name);
+        if (found == byName_->end()) return std::nullopt;
+        return found->second;
+    }
+    const Machine& machine() const { return *machine_; }
+
+  private:
+    std::shared_ptr<const Machine> machine_;
+    std::shared_ptr<const std::unordered_map<std::string_view, size_t>> byName_;
+};
+
+std::optional<size_t> EntryNamed(const EntryIndex& index, std::string_view name) {
+    return index.Find(name);
 }
 
 std::optional<size_t> PropertyNamed(const macos::IORegistryEntryModel& entry, std::string_view key) {
@@ -77,7 +108,7 @@ std::optional<size_t> PropertyNamed(const macos::IORegistryEntryModel& entry, st
 // The entry named between the lead and one of the places `tail` stands in the line, the first
 // such place that leaves the name of an entry the machine has; what follows that place goes to
 // rest.
-std::optional<size_t> EntryBefore(const Machine& machine, std::string_view line, size_t from,
+std::optional<size_t> EntryBefore(const EntryIndex& machine, std::string_view line, size_t from,
                                   std::string_view tail, std::string_view* rest = nullptr) {
     for (size_t at = line.find(tail, from); at != std::string_view::npos;
          at = line.find(tail, at + 1)) {
@@ -220,7 +251,8 @@ Origin OriginOf(const FactKey& key, const Machine& m) {
     return {};
 }
 
-std::optional<FactKey> KeyOfCall(std::string_view call, const Machine& m) {
+std::optional<FactKey> KeyOfCall(std::string_view call, const EntryIndex& index) {
+    const Machine& m = index.machine();
     FactKey key;
     if (StartsWith(call, "Gestalt('") && call.size() == 15 && call.substr(13) == "')") {
         key.kind = Kind::Gestalt;
@@ -261,28 +293,32 @@ std::optional<FactKey> KeyOfCall(std::string_view call, const Machine& m) {
         // The entry found is what follows the last ") -> " that leaves an entry's name.
         for (size_t at = call.rfind(") -> "); at != std::string_view::npos && !entry;
              at = at ? call.rfind(") -> ", at - 1) : std::string_view::npos)
-            entry = EntryNamed(m, call.substr(at + 5));
+            entry = EntryNamed(index, call.substr(at + 5));
     } else if (StartsWith(call, kNext)) {
-        entry = EntryNamed(m, call.substr(kNext.size()));
+        entry = EntryNamed(index, call.substr(kNext.size()));
     } else if (StartsWith(call, kParent)) {
         for (size_t at = call.find(", IOService) -> "); at != std::string_view::npos && !entry;
              at = call.find(", IOService) -> ", at + 1))
-            entry = EntryNamed(m, call.substr(at + 16));
+            entry = EntryNamed(index, call.substr(at + 16));
     } else if (StartsWith(call, kProperty)) {
         std::string_view rest;
         for (size_t at = call.find(", ", kProperty.size()); at != std::string_view::npos;
              at = call.find(", ", at + 1)) {
-            auto candidate = EntryNamed(m, call.substr(kProperty.size(), at - kProperty.size()));
+            auto candidate = EntryNamed(index, call.substr(kProperty.size(), at - kProperty.size()));
             if (!candidate) continue;
             rest = call.substr(at + 2);
             const auto& model = m.ioRegistry.entries[*candidate];
-            for (size_t i = 0; i < model.properties.size(); ++i)
-                if (StartsWith(rest, model.properties[i].first + ") -> ")) {
+            for (size_t i = 0; i < model.properties.size(); ++i) {
+                const std::string& name = model.properties[i].first;
+                if (!StartsWith(rest, name) || !StartsWith(rest.substr(name.size()), ") -> "))
+                    continue;
+                {
                     key.kind = Kind::Property;
                     key.entry = *candidate;
                     key.property = i;
                     return key;
                 }
+            }
             // A key the entry lacks: the read that found nothing.
             constexpr std::string_view kNull = ") -> null";
             if (rest.size() > kNull.size() && rest.substr(rest.size() - kNull.size()) == kNull) {
@@ -294,7 +330,7 @@ std::optional<FactKey> KeyOfCall(std::string_view call, const Machine& m) {
         }
         return std::nullopt;
     } else if (StartsWith(call, kProperties)) {
-        entry = EntryBefore(m, call, kProperties.size(), ") -> ");
+        entry = EntryBefore(index, call, kProperties.size(), ") -> ");
         // What a caller of every property reads is the device's characteristics.
         if (entry)
             if (auto property = PropertyNamed(m.ioRegistry.entries[*entry], "Device Characteristics")) {
@@ -355,10 +391,13 @@ Facts FactsNeeded(const std::vector<std::string>& calls) {
     return needed;
 }
 
-std::vector<FactRead> FactsOfCalls(const std::vector<std::string>& calls, const Machine& machine) {
+std::vector<FactRead> FactsOfCalls(const std::vector<std::string>& calls,
+                                   const std::shared_ptr<const Machine>& shared) {
     std::vector<FactRead> facts;
+    EntryIndex index(shared);
+    const Machine& machine = *shared;
     for (const auto& call : calls) {
-        auto key = KeyOfCall(call, machine);
+        auto key = KeyOfCall(call, index);
         if (!key) continue;
         FactRead fact{call, *key, Answer(*key, machine), OriginOf(*key, machine)};
         facts.push_back(std::move(fact));
@@ -370,19 +409,27 @@ std::string OriginText(const FactRead& fact, const Machine& machine) {
     const Origin& origin = fact.origin;
     if (!origin.Given()) return "not given";
     const auto& sources = machine.origins.sources;
-    std::string source = origin.source < sources.size() ? sources[origin.source] : "?";
-    std::string where = source + (origin.line ? ":" + std::to_string(origin.line) : "");
-    std::string what;
-    if (fact.key.kind == Kind::Property || fact.key.kind == Kind::Entry) {
-        const auto& entry = machine.ioRegistry.entries[fact.key.entry];
-        what = "entry \"" + entry.name + "\"";
-        if (fact.key.kind == Kind::Property)
-            what += ", property \"" + entry.properties[fact.key.property].first + "\"" +
-                    (fact.key.name.empty() ? "" : ", key \"" + fact.key.name + "\"");
-    }
+    static const std::string kUnknown = "?";
+    const std::string& source = origin.source < sources.size() ? sources[origin.source] : kUnknown;
+    std::string where;
+    where.reserve(source.size() + 160);
+    where += source;
+    if (origin.line) where.append(":").append(std::to_string(origin.line));
     switch (origin.kind) {
         case OriginKind::NotGiven: break;
-        case OriginKind::CaptureLine: return where + (what.empty() ? "" : " (" + what + ")");
+        case OriginKind::CaptureLine:
+            if (fact.key.kind == Kind::Property || fact.key.kind == Kind::Entry) {
+                const auto& entry = machine.ioRegistry.entries[fact.key.entry];
+                where.append(" (entry \"").append(entry.name).append("\"");
+                if (fact.key.kind == Kind::Property) {
+                    where.append(", property \"")
+                        .append(entry.properties[fact.key.property].first)
+                        .append("\"");
+                    if (!fact.key.name.empty()) where.append(", key \"").append(fact.key.name).append("\"");
+                }
+                where += ")";
+            }
+            return where;
         case OriginKind::MachineFile: {
             nlohmann::json json = OriginJson(fact, machine);
             return where + " " + json.value("jsonPath", std::string());

@@ -3,6 +3,7 @@
 // the log says is matched against the machine's own facts, never trusted as text: an entry name
 // or key is taken only where the machine has it.
 #pragma once
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -36,7 +37,7 @@ macos::Facts FactsNeeded(const std::vector<std::string>& calls);
 // The facts read, in the order of the calls; calls that read no fact of the model (a release,
 // a matching dictionary) are passed over.
 std::vector<FactRead> FactsOfCalls(const std::vector<std::string>& calls,
-                                   const macos::Machine& machine);
+                                   const std::shared_ptr<const macos::Machine>& machine);
 
 // Where the fact came from, for people: "FILE:LINE (entry "E", property "K")", "FILE:LINE
 // $.gestalt["cput"]", "read /sys/...", "kernel call sysinfo", or "not given" (unescaped).
