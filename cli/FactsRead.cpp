@@ -105,21 +105,6 @@ std::optional<size_t> PropertyNamed(const macos::IORegistryEntryModel& entry, st
     return std::nullopt;
 }
 
-// The entry named between the lead and one of the places `tail` stands in the line, the first
-// such place that leaves the name of an entry the machine has; what follows that place goes to
-// rest.
-std::optional<size_t> EntryBefore(const EntryIndex& machine, std::string_view line, size_t from,
-                                  std::string_view tail, std::string_view* rest = nullptr) {
-    for (size_t at = line.find(tail, from); at != std::string_view::npos;
-         at = line.find(tail, at + 1)) {
-        if (auto entry = EntryNamed(machine, line.substr(from, at - from))) {
-            if (rest) *rest = line.substr(at + tail.size());
-            return entry;
-        }
-    }
-    return std::nullopt;
-}
-
 std::string Hex(std::string_view bytes) {
     std::string out;
     char pair[4];
@@ -290,16 +275,19 @@ std::optional<FactKey> KeyOfCall(std::string_view call, const EntryIndex& index)
     constexpr std::string_view kProperties = "IORegistryEntryCreateCFProperties(";
     std::optional<size_t> entry;
     if (StartsWith(call, kService)) {
-        // The entry found is what follows the last ") -> " that leaves an entry's name.
-        for (size_t at = call.rfind(") -> "); at != std::string_view::npos && !entry;
-             at = at ? call.rfind(") -> ", at - 1) : std::string_view::npos)
-            entry = EntryNamed(index, call.substr(at + 5));
+        // The class searched for is the plugin's own and holds no ") -> ": the entry found is
+        // all that follows the first.
+        size_t at = call.find(") -> ", kService.size());
+        if (at != std::string_view::npos) entry = EntryNamed(index, call.substr(at + 5));
     } else if (StartsWith(call, kNext)) {
         entry = EntryNamed(index, call.substr(kNext.size()));
     } else if (StartsWith(call, kParent)) {
-        for (size_t at = call.find(", IOService) -> "); at != std::string_view::npos && !entry;
-             at = call.find(", IOService) -> ", at + 1))
-            entry = EntryNamed(index, call.substr(at + 16));
+        // Both names may hold the separator: the split that leaves two entries' names.
+        constexpr std::string_view kPlane = ", IOService) -> ";
+        for (size_t at = call.find(kPlane, kParent.size()); at != std::string_view::npos && !entry;
+             at = call.find(kPlane, at + 1))
+            if (EntryNamed(index, call.substr(kParent.size(), at - kParent.size())))
+                entry = EntryNamed(index, call.substr(at + kPlane.size()));
     } else if (StartsWith(call, kProperty)) {
         std::string_view rest;
         for (size_t at = call.find(", ", kProperty.size()); at != std::string_view::npos;
@@ -330,7 +318,10 @@ std::optional<FactKey> KeyOfCall(std::string_view call, const EntryIndex& index)
         }
         return std::nullopt;
     } else if (StartsWith(call, kProperties)) {
-        entry = EntryBefore(index, call, kProperties.size(), ") -> ");
+        // The result after the entry is a number: the entry's name runs to the last ") -> ".
+        size_t at = call.rfind(") -> ");
+        if (at != std::string_view::npos && at >= kProperties.size())
+            entry = EntryNamed(index, call.substr(kProperties.size(), at - kProperties.size()));
         // What a caller of every property reads is the device's characteristics.
         if (entry)
             if (auto property = PropertyNamed(m.ioRegistry.entries[*entry], "Device Characteristics")) {

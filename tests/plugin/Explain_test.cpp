@@ -328,6 +328,50 @@ TEST_F(ExplainTest, LiveMachineNamesTheFilesAndCalls) {
     }
 }
 
+// Names from another machine may hold what the call log puts between names; each fact is still
+// found in the entry the call read, not in a decoy named by a piece of the line.
+TEST_F(ExplainTest, NamesHoldingTheLogsSeparators) {
+    using macos::PropertyString;
+    auto at = [](uint32_t line) { return macos::Origin{macos::OriginKind::CaptureLine, 0, line, 0}; };
+    macos::Machine machine;
+    machine.origins.sources = {"hand.txt"};
+    auto entry = [&machine](std::string name, std::vector<std::string> classes, const char* key,
+                            macos::plist::Node value, macos::Origin origin, std::string parent = "") {
+        macos::IORegistryEntryModel model{std::move(name), std::move(classes), {{key, std::move(value)}},
+                                          std::move(parent), false, false};
+        macos::SetPropertyOrigin(model, 0, origin);
+        machine.ioRegistry.entries.push_back(std::move(model));
+    };
+    auto serial = [](const char* text) {
+        return macos::PropertyDictionary({{"Serial Number", PropertyString(text)}});
+    };
+    entry("decoy", {"IOService"}, "IOPlatformSerialNumber", PropertyString("S0"), at(9));
+    entry("mac) -> decoy", {"IOPlatformExpertDevice", "IOService"}, "IOPlatformSerialNumber",
+          PropertyString("S1"), at(3));
+    entry("disk, IOService", {"IOService"}, "Device Characteristics", serial("D0"), at(11));
+    entry("disk, IOService) -> drv", {"IOBlockStorageDevice", "IOService"},
+          "Device Characteristics", serial("D1"), at(5));
+    entry("drv", {"IOBlockStorageDriver", "IOService"}, "IOClass", PropertyString("x"), at(7),
+          "disk, IOService) -> drv");
+    Load(machine);
+    struct Case {
+        const char* call;
+        host::Value expected;
+        std::string source;
+    };
+    const Case cases[] = {
+        {"MacSerialNumber", UTF8("S1"), "hand.txt:3"},
+        {"HardDiscSerial", UTF8("D1"), "hand.txt:5"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.call);
+        cli::Explanation explained = Explain(c.call);
+        ASSERT_TRUE(explained.value);
+        EXPECT_EQ(*explained.value, c.expected);
+        EXPECT_EQ(Source(explained), c.source);
+    }
+}
+
 // Names from another machine are escaped: nothing in the text can act on a terminal.
 TEST_F(ExplainTest, TextIsEscaped) {
     macos::Machine machine;
