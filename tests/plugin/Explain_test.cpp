@@ -226,6 +226,29 @@ TEST_F(ExplainTest, OtherFactsNameTheirLine) {
     }
 }
 
+// Merged files: each fact keeps the origin of the file whose fact won. The report fills only what
+// the exact sources leave unsaid, and its exact version replaces the one inferred from Darwin.
+TEST_F(ExplainTest, MergedFilesKeepTheWinnersOrigin) {
+    struct Case {
+        const char* call;
+        std::string source;
+    };
+    const Case cases[] = {
+        // report line 776 "System Version: Mac OS X 10.7 (11A511)", over Darwin 11 of both others
+        {"OSVersionString", "macmini3-1_10.7_system_profiler-mini.txt:776"},
+        // sysctl line 95 hw.memsize, not the report's rounded "Memory: 2 GB" (line 128)
+        {"PhysicalRAM", "macmini3-1_10.7_sysctl.txt:95"},
+        // ioreg line 33: the report's platform entry is left out beside the registry
+        {"MacModel", "macmini3-1_10.7_ioreg-lw0.txt:33"},
+    };
+    LoadCaptures({"macmini3-1_10.7_ioreg-lw0.txt", "macmini3-1_10.7_sysctl.txt",
+                  "macmini3-1_10.7_system_profiler-mini.txt"});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.call);
+        EXPECT_EQ(Source(Explain(c.call)), c.source);
+    }
+}
+
 // A machine file: the JSON path of each key and its line.
 TEST_F(ExplainTest, MachineFileNamesTheJsonPath) {
     const char* kFile = R"({
