@@ -1,7 +1,7 @@
 // `make bench`: every comparison of our speed with a peer's, measured interleaved, one line
 // "ratio NAME: X" each, X the median of our speed over theirs. Before each, a line of detail.
 // Exits 1 when a comparison could not be measured (its line then says why). Arguments name the
-// groups to run (md5, memory, report; all without any) and the repetitions (31).
+// groups to run (md5, memory, report, explain; all without any) and the repetitions (31).
 #include <signal.h>
 
 #include <algorithm>
@@ -14,9 +14,12 @@
 #include "bench/Interleaved.h"
 #include "bench/MD5Sides.h"
 #include "bench/Processes.h"
+#include "cli/Explain.h"
 #include "host/PluginLoader.h"
 #include "host/Registry.h"
 #include "host/Runtime.h"
+#include "macos/Machine.h"
+#include "macos/described/Import.h"
 
 namespace {
 
@@ -140,6 +143,46 @@ void CompareAvailableRAM(int repetitions) {
     Report(name, ours, {{"psutil.virtual_memory()", psutil}}, bench::Plan{repetitions, 0.02});
 }
 
+// What explaining MachineID costs beside a plain call, on the largest capture: the plain call
+// through the host against the explanation --explain MachineID prints (the call with its service
+// calls recorded, each fact's origin, the processor name, the digest, the text). The ratio is
+// the explanation's time over the plain call's; it is to stay at 2 or below.
+void CompareExplainMachineID(int repetitions) {
+    const std::string name = "explain MachineID cost";
+    auto loaded = macos::described::LoadMachineFiles(
+        {std::string(SITQX_TEST_CAPTURES) + "/macmini3-1_10.7_ioreg-lw0.txt"});
+    if (loaded.error) return PrintNotMeasured(name, *loaded.error);
+    macos::InstallMachine(std::move(loaded.machine));
+    host::Reset(host::Settings{});
+    std::string error;
+    auto plugin = host::LoadPlugin(SITQX_PLUGIN_PATH, true, error);
+    if (!plugin) return PrintNotMeasured(name, error);
+    host::RunPluginMain(*plugin);
+    auto modules = host::RegisteredModules();
+    if (modules.empty()) return PrintNotMeasured(name, "the plugin registered no module");
+    const host::Module module = modules.front();
+    const host::Method* method = host::FindMethod(module, "MachineID", 0);
+    if (!method) return PrintNotMeasured(name, "the module has no MachineID");
+
+    bench::Side plain = [method](uint64_t iterations) -> std::optional<double> {
+        bool ok = true;
+        double took = bench::TimeRuns(iterations, [&] {
+            auto result = host::CallMethod(*method, {});
+            ok &= result.value && std::holds_alternative<host::StringValue>(*result.value);
+        });
+        return ok ? std::optional<double>(took) : std::nullopt;
+    };
+    bench::Side explained = [&module](uint64_t iterations) -> std::optional<double> {
+        bool ok = true;
+        double took = bench::TimeRuns(iterations, [&] {
+            cli::MachineIDExplanation id = cli::ExplainMachineID(module);
+            ok &= !cli::ExplanationLines(id.call, &id).empty() && id.call.value.has_value();
+        });
+        return ok ? std::optional<double>(took) : std::nullopt;
+    };
+    Report(name, plain, {{"--explain MachineID", explained}}, bench::Plan{repetitions, 0.02});
+}
+
 void CompareWholeReport(int repetitions) {
     Report("plugin-host report", bench::ProcessRuns({SITQX_PLUGIN_HOST, "--json"}),
            {{"python3 psutil.virtual_memory()",
@@ -158,10 +201,10 @@ int main(int argc, char** argv) {
         std::string arg = argv[i];
         if (arg == "--repetitions" && i + 1 < argc) {
             repetitions = std::atoi(argv[++i]);
-        } else if (arg == "md5" || arg == "memory" || arg == "report") {
+        } else if (arg == "md5" || arg == "memory" || arg == "report" || arg == "explain") {
             groups.push_back(arg);
         } else {
-            std::fprintf(stderr, "usage: %s [--repetitions N] [md5] [memory] [report]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--repetitions N] [md5] [memory] [report] [explain]\n", argv[0]);
             return 2;
         }
     }
@@ -175,5 +218,6 @@ int main(int argc, char** argv) {
     if (wanted("md5")) CompareMD5(repetitions);
     if (wanted("memory")) CompareAvailableRAM(repetitions);
     if (wanted("report")) CompareWholeReport(repetitions);
+    if (wanted("explain")) CompareExplainMachineID(repetitions);
     return gAllMeasured ? 0 : 1;
 }

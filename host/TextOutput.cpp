@@ -67,6 +67,14 @@ std::string Printable(std::string_view bytes, bool quoted) {
     std::string out;
     out.reserve(bytes.size());
     while (!bytes.empty()) {
+        // A run of printable ASCII that needs no escape goes over whole.
+        size_t plain = 0;
+        while (plain < bytes.size() && bytes[plain] >= 0x20 && bytes[plain] < 0x7F &&
+               bytes[plain] != '\\' && !(quoted && bytes[plain] == '"'))
+            ++plain;
+        out.append(bytes.data(), plain);
+        bytes.remove_prefix(plain);
+        if (bytes.empty()) break;
         char32_t code = 0;
         size_t length = SequenceAt(bytes, code);
         if (length == 0) {

@@ -39,6 +39,8 @@ void SetCallLog(bool on) { detail::gCallLogOn.store(on); }
 
 void SetCallSink(CallSink sink) { gSink.store(sink); }
 
+CallSink CallSinkInForce() { return gSink.load(); }
+
 void detail::AppendCall(std::string line) {
     if (CallSink sink = gSink.load()) {
         sink(line);

@@ -18,6 +18,8 @@ void SetCallLog(bool on);
 // While set, every line goes to the sink as it is made, instead of being kept. Null: kept.
 using CallSink = void (*)(const std::string& line);
 void SetCallSink(CallSink sink);
+// The sink set, or null.
+CallSink CallSinkInForce();
 
 namespace detail {
 extern std::atomic<bool> gCallLogOn;

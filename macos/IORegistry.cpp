@@ -2,6 +2,15 @@
 
 namespace macos {
 
+Origin PropertyOrigin(const IORegistryEntryModel& entry, size_t index) {
+    return index < entry.propertyOrigins.size() ? entry.propertyOrigins[index] : Origin{};
+}
+
+void SetPropertyOrigin(IORegistryEntryModel& entry, size_t index, Origin origin) {
+    if (entry.propertyOrigins.size() <= index) entry.propertyOrigins.resize(index + 1);
+    entry.propertyOrigins[index] = origin;
+}
+
 plist::Node PropertyString(std::string text) {
     plist::Node node;
     node.kind = plist::Node::Kind::String;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "macos/MachHost.h"
+#include "macos/Origin.h"
 #include "macos/PropertyListXML.h"
 
 namespace macos {
@@ -24,7 +25,16 @@ struct IORegistryEntryModel {
     bool parentLookupFails = false;
     // IORegistryEntryCreateCFProperties fails on this entry.
     bool propertiesFail = false;
+    // Where each property came from, by its index in properties; shorter than properties where
+    // the source gives none for the rest. And where the entry itself stands.
+    std::vector<Origin> propertyOrigins{};
+    Origin origin{};
 };
+
+// Where the entry's property at this index came from; NotGiven where no record says.
+Origin PropertyOrigin(const IORegistryEntryModel& entry, size_t index);
+// Records where the property at this index came from.
+void SetPropertyOrigin(IORegistryEntryModel& entry, size_t index, Origin origin);
 
 struct IORegistryModel {
     // In registry order, the order every search yields its entries in.

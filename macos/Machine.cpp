@@ -62,6 +62,12 @@ std::shared_ptr<const Machine> CurrentMachine(Facts wanted) {
     return std::make_shared<const Machine>(inForce.live->Read(wanted));
 }
 
+std::shared_ptr<const Machine> CurrentMachineWithOrigins(Facts wanted) {
+    InForce inForce = Current();
+    if (inForce.described) return inForce.described;
+    return std::make_shared<const Machine>(inForce.live->Read(wanted, true));
+}
+
 Machine DescribeMachineInForce() {
     InForce inForce = Current();
     if (inForce.described) return *inForce.described;

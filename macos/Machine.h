@@ -12,6 +12,7 @@
 
 #include "macos/IORegistry.h"
 #include "macos/MacTypes.h"
+#include "macos/Origin.h"
 
 namespace macos {
 
@@ -108,6 +109,10 @@ struct Machine {
     // name, as the call log writes it, and when. Each fails as the system's does; the calls that
     // can fail, and how, are kCallsThatCanFail. A name of any other call is ignored.
     std::map<std::string, CallFailure> failingCalls;
+
+    // Where each fact came from (the registry's properties keep theirs in their entries). A
+    // described machine's are filled as it is read; the live machine's only when asked.
+    FactOrigins origins;
 };
 
 // The calls that can be made to fail on request, one row each, with what the call does then.
@@ -189,6 +194,9 @@ void InstallLiveMachine(const std::string& root = "/");
 std::shared_ptr<const Machine> CurrentMachine(Facts wanted);
 // Every fact of the machine in force, as a described machine: the live one read afresh, whole.
 Machine DescribeMachineInForce();
+// The facts of the machine in force that answer these groups, with where each came from: a
+// described machine as it is, the live one read afresh with the files and calls it read.
+std::shared_ptr<const Machine> CurrentMachineWithOrigins(Facts wanted);
 // Every fact of this Linux machine, read afresh.
 Machine LiveMachine();
 

@@ -14,6 +14,7 @@
 #include "macos/described/FoldedWarnings.h"
 #include "macos/described/IoregText.h"
 #include "macos/described/MachineFile.h"
+#include "macos/described/OriginStamps.h"
 #include "macos/described/ReportFolder.h"
 #include "macos/described/SystemProfilerText.h"
 #include "macos/described/SystemProfilerXml.h"
@@ -47,18 +48,35 @@ Imported FromIoreg(IoregDump dump) {
     if (!out.machine.displays.empty()) out.machine.mainDisplay = out.machine.displays.front().id;
     out.machine.userShortName = std::move(dump.consoleShortName);
     out.machine.userFullName = std::move(dump.consoleFullName);
+    FactOrigins& origins = out.machine.origins;
+    if (out.machine.userShortName) origins.Of(SingleFact::UserShortName) = AtLine(dump.consoleLine);
+    if (out.machine.userFullName) origins.Of(SingleFact::UserFullName) = AtLine(dump.consoleLine);
     if (dump.darwinMajor)
         if (auto version = FromDarwinMajor(*dump.darwinMajor)) {
             SetVersionSelectors(out.machine, *version);
             out.versionOrigin = VersionOrigin::DarwinMajor;
+            for (OSType selector : kVersionSelectors)
+                if (out.machine.gestalt.count(selector))
+                    origins.gestalt[selector] = AtLine(dump.versionLine);
         }
     out.warnings = std::move(dump.warnings);
     return out;
 }
 
+// A later file's single fact replaces the earlier one, its origin with it.
 template <typename T>
-void Take(std::optional<T>& into, std::optional<T>& later) {
-    if (later) into = std::move(later);
+void Take(std::optional<T>& into, std::optional<T>& later, Machine& m, const Machine& l,
+          SingleFact fact) {
+    if (!later) return;
+    into = std::move(later);
+    m.origins.Of(fact) = l.origins.Of(fact);
+}
+
+// The origin a keyed fact had in its file, or none.
+template <typename Key>
+Origin OriginIn(const std::map<Key, Origin>& origins, const Key& key) {
+    auto found = origins.find(key);
+    return found == origins.end() ? Origin{} : found->second;
 }
 
 }  // namespace
@@ -142,24 +160,36 @@ void Merge(Imported& into, Imported later) {
     bool takeVersion =
         later.versionOrigin != VersionOrigin::None && later.versionOrigin >= into.versionOrigin;
     if (takeVersion) {
-        for (OSType selector : kVersionSelectors) m.gestalt.erase(selector);
+        for (OSType selector : kVersionSelectors) {
+            m.gestalt.erase(selector);
+            m.origins.gestalt.erase(selector);
+        }
         into.versionOrigin = later.versionOrigin;
     }
     for (auto& [selector, answer] : l.gestalt)
-        if (!IsVersionSelector(selector) || takeVersion) m.gestalt[selector] = answer;
-    Take(m.pageSize, l.pageSize);
-    Take(m.freePages, l.freePages);
-    for (auto& [name, value] : l.sysctlIntegers) m.sysctlIntegers[name] = value;
-    Take(m.mpProcessors, l.mpProcessors);
-    Take(m.currentProcessorMHz, l.currentProcessorMHz);
-    Take(m.maximumProcessorMHz, l.maximumProcessorMHz);
-    Take(m.minimumProcessorMHz, l.minimumProcessorMHz);
-    Take(m.userFullName, l.userFullName);
-    Take(m.userShortName, l.userShortName);
-    Take(m.computerName, l.computerName);
-    Take(m.hostName, l.hostName);
-    Take(m.fileSystemRoot, l.fileSystemRoot);
-    for (auto& [path, bytes] : l.files) m.files[path] = std::move(bytes);
+        if (!IsVersionSelector(selector) || takeVersion) {
+            m.gestalt[selector] = answer;
+            m.origins.gestalt[selector] = OriginIn(l.origins.gestalt, selector);
+        }
+    Take(m.pageSize, l.pageSize, m, l, SingleFact::PageSize);
+    Take(m.freePages, l.freePages, m, l, SingleFact::FreePages);
+    for (auto& [name, value] : l.sysctlIntegers) {
+        m.sysctlIntegers[name] = value;
+        m.origins.sysctl[name] = OriginIn(l.origins.sysctl, name);
+    }
+    Take(m.mpProcessors, l.mpProcessors, m, l, SingleFact::MPProcessors);
+    Take(m.currentProcessorMHz, l.currentProcessorMHz, m, l, SingleFact::CurrentProcessorMHz);
+    Take(m.maximumProcessorMHz, l.maximumProcessorMHz, m, l, SingleFact::MaximumProcessorMHz);
+    Take(m.minimumProcessorMHz, l.minimumProcessorMHz, m, l, SingleFact::MinimumProcessorMHz);
+    Take(m.userFullName, l.userFullName, m, l, SingleFact::UserFullName);
+    Take(m.userShortName, l.userShortName, m, l, SingleFact::UserShortName);
+    Take(m.computerName, l.computerName, m, l, SingleFact::ComputerName);
+    Take(m.hostName, l.hostName, m, l, SingleFact::HostName);
+    if (l.fileSystemRoot) m.fileSystemRoot = std::move(l.fileSystemRoot);
+    for (auto& [path, bytes] : l.files) {
+        m.files[path] = std::move(bytes);
+        m.origins.files[path] = OriginIn(l.origins.files, path);
+    }
 
     auto& entries = m.ioRegistry.entries;
     std::unordered_map<std::string, size_t> byName;
@@ -181,7 +211,7 @@ void Merge(Imported& into, Imported later) {
     if (!l.displays.empty()) m.displays = std::move(l.displays);
     if (l.mainDisplay != 0) m.mainDisplay = l.mainDisplay;
     if (!l.renderers.empty()) m.renderers = std::move(l.renderers);
-    Take(m.systemFont, l.systemFont);
+    Take(m.systemFont, l.systemFont, m, l, SingleFact::SystemFont);
     for (auto& [name, chain] : later.ioKitClasses) into.ioKitClasses[name] = std::move(chain);
     for (auto& warning : later.warnings) into.warnings.push_back(std::move(warning));
 }
@@ -190,10 +220,15 @@ void FillGaps(Imported& into, Imported lossy) {
     Machine& m = into.machine;
     Machine& l = lossy.machine;
     if (lossy.versionOrigin != VersionOrigin::None && lossy.versionOrigin > into.versionOrigin) {
-        for (OSType selector : kVersionSelectors) m.gestalt.erase(selector);
+        for (OSType selector : kVersionSelectors) {
+            m.gestalt.erase(selector);
+            m.origins.gestalt.erase(selector);
+        }
         for (OSType selector : kVersionSelectors) {
             auto answer = l.gestalt.find(selector);
-            if (answer != l.gestalt.end()) m.gestalt[selector] = answer->second;
+            if (answer == l.gestalt.end()) continue;
+            m.gestalt[selector] = answer->second;
+            m.origins.gestalt[selector] = OriginIn(l.origins.gestalt, selector);
         }
         into.versionOrigin = lossy.versionOrigin;
     }
@@ -212,22 +247,28 @@ void FillGaps(Imported& into, Imported lossy) {
                 exactlyStated.insert(std::begin(group), std::end(group));
     }
     for (auto& [selector, answer] : l.gestalt)
-        if (!IsVersionSelector(selector) && !exactlyStated.count(selector))
+        if (!IsVersionSelector(selector) && !exactlyStated.count(selector)) {
             m.gestalt[selector] = answer;
-    for (auto& [name, value] : l.sysctlIntegers) m.sysctlIntegers.emplace(name, value);
-    auto fill = [](auto& into, auto& from) {
-        if (!into && from) into = std::move(from);
+            m.origins.gestalt[selector] = OriginIn(l.origins.gestalt, selector);
+        }
+    for (auto& [name, value] : l.sysctlIntegers)
+        if (m.sysctlIntegers.emplace(name, value).second)
+            m.origins.sysctl[name] = OriginIn(l.origins.sysctl, name);
+    auto fill = [&m, &l](auto& into, auto& from, SingleFact fact) {
+        if (into || !from) return;
+        into = std::move(from);
+        m.origins.Of(fact) = l.origins.Of(fact);
     };
-    fill(m.pageSize, l.pageSize);
-    fill(m.freePages, l.freePages);
-    fill(m.mpProcessors, l.mpProcessors);
-    fill(m.currentProcessorMHz, l.currentProcessorMHz);
-    fill(m.maximumProcessorMHz, l.maximumProcessorMHz);
-    fill(m.minimumProcessorMHz, l.minimumProcessorMHz);
-    fill(m.userFullName, l.userFullName);
-    fill(m.userShortName, l.userShortName);
-    fill(m.computerName, l.computerName);
-    fill(m.hostName, l.hostName);
+    fill(m.pageSize, l.pageSize, SingleFact::PageSize);
+    fill(m.freePages, l.freePages, SingleFact::FreePages);
+    fill(m.mpProcessors, l.mpProcessors, SingleFact::MPProcessors);
+    fill(m.currentProcessorMHz, l.currentProcessorMHz, SingleFact::CurrentProcessorMHz);
+    fill(m.maximumProcessorMHz, l.maximumProcessorMHz, SingleFact::MaximumProcessorMHz);
+    fill(m.minimumProcessorMHz, l.minimumProcessorMHz, SingleFact::MinimumProcessorMHz);
+    fill(m.userFullName, l.userFullName, SingleFact::UserFullName);
+    fill(m.userShortName, l.userShortName, SingleFact::UserShortName);
+    fill(m.computerName, l.computerName, SingleFact::ComputerName);
+    fill(m.hostName, l.hostName, SingleFact::HostName);
     // The report's registry only where no exact source gives one; the model a sysctl capture
     // states (an entry of its own) is exact, and stands in the report's platform entry.
     auto& entries = m.ioRegistry.entries;
@@ -245,12 +286,22 @@ void FillGaps(Imported& into, Imported lossy) {
                 entries.push_back(std::move(own));
                 continue;
             }
-            auto& properties = platform->properties;
-            properties.erase(std::remove_if(properties.begin(), properties.end(),
-                                            [](const auto& p) { return p.first == "model"; }),
-                             properties.end());
-            for (auto& property : own.properties)
-                if (property.first == "model") properties.insert(properties.begin(), std::move(property));
+            // The sysctl capture's model first, in place of the report's, each property with
+            // its origin.
+            std::vector<std::pair<std::string, plist::Node>> properties;
+            std::vector<Origin> origins;
+            for (size_t k = 0; k < own.properties.size(); ++k)
+                if (own.properties[k].first == "model") {
+                    properties.push_back(std::move(own.properties[k]));
+                    origins.push_back(PropertyOrigin(own, k));
+                }
+            for (size_t k = 0; k < platform->properties.size(); ++k)
+                if (platform->properties[k].first != "model") {
+                    properties.push_back(std::move(platform->properties[k]));
+                    origins.push_back(PropertyOrigin(*platform, k));
+                }
+            platform->properties = std::move(properties);
+            platform->propertyOrigins = std::move(origins);
         }
     }
     if (m.displays.empty() && !l.displays.empty()) {
@@ -258,7 +309,7 @@ void FillGaps(Imported& into, Imported lossy) {
         m.mainDisplay = l.mainDisplay;
     }
     if (m.renderers.empty()) m.renderers = std::move(l.renderers);
-    fill(m.systemFont, l.systemFont);
+    fill(m.systemFont, l.systemFont, SingleFact::SystemFont);
     for (auto& warning : lossy.warnings) into.warnings.push_back(std::move(warning));
 }
 
@@ -386,6 +437,9 @@ LoadedMachine LoadMachineFiles(const std::vector<std::string>& paths) {
         disagreements.Check(source.path, one, loaded.warnings);
         one.warnings.clear();
         ++taken;
+        StampSource(one.machine, uint32_t(i),
+                    FormatOf(source.text) == Format::MachineFile ? OriginKind::MachineFile
+                                                                 : OriginKind::CaptureLine);
         Merge(one.lossy ? lossy : exact, std::move(one));
     }
     if (taken == 0) {
@@ -397,6 +451,7 @@ LoadedMachine LoadMachineFiles(const std::vector<std::string>& paths) {
     FillGaps(exact, std::move(lossy));
     KeepCapturedPlatform(exact.machine);
     loaded.machine = std::move(exact.machine);
+    for (const auto& source : sources) loaded.machine.origins.sources.push_back(source.path);
     loaded.ioKitClasses = std::move(exact.ioKitClasses);
     return loaded;
 }

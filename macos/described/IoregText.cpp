@@ -443,6 +443,7 @@ class Reader {
         entry.name = name;
         if (!line.className.empty()) entry.classes = {line.className};
         entry.parent = std::move(parent);
+        entry.origin = AtLine(lines_.Number());
         size_t index = dump_.entries.size();
         dump_.entries.push_back(std::move(entry));
         byName_.emplace(name, index);
@@ -533,7 +534,9 @@ class Reader {
             Warn(number, "\"" + key + "\" is printed twice; kept the first");
             return;
         }
-        dump_.entries[*current_].properties.emplace_back(std::move(key), std::move(value));
+        auto& entry = dump_.entries[*current_];
+        entry.properties.emplace_back(std::move(key), std::move(value));
+        SetPropertyOrigin(entry, entry.properties.size() - 1, AtLine(number));
     }
 
     // Whether a line ends a string that runs over lines without being its part: a property or
@@ -620,6 +623,11 @@ class Reader {
             if (name == key) return &value;
         return nullptr;
     }
+    static size_t LineOf(const IORegistryEntryModel& entry, const char* key) {
+        for (size_t i = 0; i < entry.properties.size(); ++i)
+            if (entry.properties[i].first == key) return PropertyOrigin(entry, i).line;
+        return 0;
+    }
 
     // The root: the first entry of the root's class without a parent (a partial dump may have
     // none).
@@ -633,11 +641,15 @@ class Reader {
             }
         if (!root) return;
         if (const Node* version = Find(root->properties, "IOKitBuildVersion");
-            version && version->kind == Kind::String)
+            version && version->kind == Kind::String) {
             dump_.darwinMajor = DarwinMajor(version->text);
+            dump_.versionLine = LineOf(*root, "IOKitBuildVersion");
+        }
         if (const Node* users = Find(root->properties, "IOConsoleUsers");
-            users && users->kind == Kind::Array)
+            users && users->kind == Kind::Array) {
             ReadConsoleUser(*users);
+            dump_.consoleLine = LineOf(*root, "IOConsoleUsers");
+        }
     }
 
     static std::optional<int> DarwinMajor(std::string_view text) {

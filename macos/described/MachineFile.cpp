@@ -326,10 +326,29 @@ class ModelReader {
                 Classes(value);
             else
                 Unknown(value, key);
+            SingleOrigin(key, value);
         }
     }
 
   private:
+    // The origin of a top-level key that states one fact: its line.
+    void SingleOrigin(const std::string& key, const Value& value) {
+        static const std::pair<const char*, SingleFact> kSingles[] = {
+            {"pageSize", SingleFact::PageSize},
+            {"freePages", SingleFact::FreePages},
+            {"mpProcessors", SingleFact::MPProcessors},
+            {"currentProcessorMHz", SingleFact::CurrentProcessorMHz},
+            {"maximumProcessorMHz", SingleFact::MaximumProcessorMHz},
+            {"minimumProcessorMHz", SingleFact::MinimumProcessorMHz},
+            {"userFullName", SingleFact::UserFullName},
+            {"userShortName", SingleFact::UserShortName},
+            {"computerName", SingleFact::ComputerName},
+            {"hostName", SingleFact::HostName},
+            {"systemFont", SingleFact::SystemFont},
+        };
+        for (const auto& [name, fact] : kSingles)
+            if (key == name) result.machine.origins.Of(fact) = AtLine(value.line);
+    }
     bool failed() const { return result.error.has_value(); }
     void Error(const Value& at, std::string message) {
         if (!failed()) result.error = SourceWarning{at.line, std::move(message)};
@@ -435,6 +454,7 @@ class ModelReader {
             }
             if (!result.machine.gestalt.emplace(*selector, out).second)
                 return Error(answer, "\"" + key + "\" names a selector already given");
+            result.machine.origins.gestalt[*selector] = AtLine(answer.line);
         }
     }
     static std::optional<OSType> Selector(const std::string& key) {
@@ -462,6 +482,7 @@ class ModelReader {
             auto number = Whole<SInt32>(value, name);
             if (!number) return;
             result.machine.sysctlIntegers[name] = *number;
+            result.machine.origins.sysctl[name] = AtLine(value.line);
         }
     }
 
@@ -475,6 +496,7 @@ class ModelReader {
             if (!bytes) return;
             if (!result.machine.files.emplace(normal, std::move(*bytes)).second)
                 return Error(contents, "\"" + path + "\" names a file already given");
+            result.machine.origins.files[normal] = AtLine(contents.line);
         }
     }
 
@@ -502,6 +524,10 @@ class ModelReader {
             if (failed()) return;
             if (!Expect(item, Value::Kind::Object, "an entry")) return;
             IORegistryEntryModel entry;
+            // The entry's position in the file, for the path of its keys.
+            Origin here = AtLine(item.line);
+            here.item = uint32_t(result.machine.ioRegistry.entries.size());
+            entry.origin = here;
             bool named = false;
             for (const auto& [key, value] : item.members) {
                 if (failed()) return;
@@ -527,6 +553,9 @@ class ModelReader {
                         auto node = Property(property, name);
                         if (!node) return;
                         entry.properties.emplace_back(name, std::move(*node));
+                        Origin at = here;
+                        at.line = uint32_t(property.line);
+                        SetPropertyOrigin(entry, entry.properties.size() - 1, at);
                     }
                 } else {
                     Unknown(value, key);

@@ -38,8 +38,11 @@ void KeepCapturedPlatform(Machine& machine) {
         return IsPlatform(entry) && entry.name != kSysctlPlatformEntry;
     });
     if (captured == entries.end()) return;
-    const plist::Node* model = Property(*own, "model");
-    if (model && !Property(*captured, "model")) captured->properties.emplace_back("model", *model);
+    for (size_t k = 0; k < own->properties.size(); ++k) {
+        if (own->properties[k].first != "model" || Property(*captured, "model")) continue;
+        captured->properties.emplace_back("model", own->properties[k].second);
+        SetPropertyOrigin(*captured, captured->properties.size() - 1, PropertyOrigin(*own, k));
+    }
     entries.erase(own);
 }
 

@@ -51,6 +51,8 @@ Imported ReadSwVers(std::string_view text) {
         }
         SetVersionSelectors(out.machine, *version);
         out.versionOrigin = VersionOrigin::ProductVersion;
+        for (const auto& [selector, answer] : out.machine.gestalt)
+            out.machine.origins.gestalt[selector] = AtLine(lines.number());
     }
     return out;
 }

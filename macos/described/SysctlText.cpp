@@ -6,6 +6,7 @@
 #include <string>
 
 #include "macos/described/PlatformModel.h"
+#include "macos/described/OriginStamps.h"
 #include "macos/described/TextLines.h"
 #include "macos/described/VersionFacts.h"
 
@@ -101,10 +102,17 @@ bool HostName(Imported& out, std::string_view value, const Statements&) {
 }
 
 // The model as the platform expert device's, for a machine no ioreg capture describes.
-bool Model(Imported& out, std::string_view value, const Statements&) {
+bool Model(Imported& out, std::string_view value, const Statements& all) {
     std::string model(TrimBlanks(value));
     if (model.empty()) return false;
-    out.machine.ioRegistry.entries.push_back(SysctlPlatformEntry(model));
+    IORegistryEntryModel entry = SysctlPlatformEntry(model);
+    // The registry is not among the facts a step's line is given to afterwards.
+    auto stated = all.find("hw.model");
+    if (stated != all.end()) {
+        entry.origin = AtLine(stated->second.line);
+        SetPropertyOrigin(entry, 0, entry.origin);
+    }
+    out.machine.ioRegistry.entries.push_back(std::move(entry));
     return true;
 }
 
@@ -266,8 +274,10 @@ Imported ReadSysctl(std::string_view text) {
     for (const auto& row : kMappings) {
         auto stated = all.find(row.name);
         if (stated == all.end()) continue;
-        if (row.apply(out, stated->second.value, all) || !warned.insert(stated->second.line).second)
-            continue;
+        FactsBefore before(out.machine);
+        bool applied = row.apply(out, stated->second.value, all);
+        StampChanged(before, out.machine, AtLine(stated->second.line));
+        if (applied || !warned.insert(stated->second.line).second) continue;
         std::string shown(TrimBlanks(stated->second.value).substr(0, 40));
         out.warnings.push_back({stated->second.line, std::string(row.name) + ": \"" + shown +
                                                          "\" cannot be read, skipped"});

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "macos/described/GestaltFacts.h"
+#include "macos/described/OriginStamps.h"
 #include "macos/described/TextLines.h"
 #include "macos/described/VersionFacts.h"
 
@@ -82,7 +83,7 @@ IORegistryEntryModel& PlatformEntry(Imported& out) {
     for (auto& entry : out.machine.ioRegistry.entries)
         if (entry.name == "report: platform") return entry;
     out.machine.ioRegistry.entries.push_back(
-        {"report: platform", {"IOPlatformExpertDevice", "IOService"}, {}, "", false, false});
+        {"report: platform", {"IOPlatformExpertDevice", "IOService"}, {}, "", false, false, {}, {}});
     return out.machine.ioRegistry.entries.back();
 }
 
@@ -92,6 +93,8 @@ struct ReportMapping {
     std::string_view reads;  // the report's labels and keys the row reads
     std::string_view fills;  // what it fills in the model
     Apply apply;
+    // The fact whose line the facts it fills are given; Count: the row gives its own.
+    ReportFact line = ReportFact::Count;
 };
 
 // A model identifier is a family name and two numbers, "PowerMac11,2", "Mac14,2"; anything else
@@ -112,7 +115,10 @@ void Model(const SystemReport& report, Imported& out) {
     if (!value) return;
     std::string model(TrimBlanks(value->text));
     if (!IsModelIdentifier(model)) return Warn(out, *value, "Model Identifier");
-    PlatformEntry(out).properties.emplace_back("model", PropertyData(model + '\0'));
+    IORegistryEntryModel& platform = PlatformEntry(out);
+    if (!platform.origin.Given()) platform.origin = AtLine(value->line);
+    platform.properties.emplace_back("model", PropertyData(model + '\0'));
+    SetPropertyOrigin(platform, platform.properties.size() - 1, AtLine(value->line));
 }
 
 template <ReportFact Fact, const char* Key>
@@ -121,7 +127,10 @@ void PlatformString(const SystemReport& report, Imported& out) {
     if (!value) return;
     std::string text(TrimBlanks(value->text));
     if (text.empty()) return;
-    PlatformEntry(out).properties.emplace_back(Key, PropertyString(text));
+    IORegistryEntryModel& platform = PlatformEntry(out);
+    if (!platform.origin.Given()) platform.origin = AtLine(value->line);
+    platform.properties.emplace_back(Key, PropertyString(text));
+    SetPropertyOrigin(platform, platform.properties.size() - 1, AtLine(value->line));
 }
 constexpr char kSerialKey[] = "IOPlatformSerialNumber";
 constexpr char kUUIDKey[] = "IOPlatformUUID";
@@ -283,14 +292,22 @@ void PrimaryInterface(const SystemReport& report, Imported& out) {
                            {{"IOMACAddress", PropertyData(*bytes)}},
                            "",
                            false,
-                           false});
+                           false,
+                           {},
+                           {}});
         entries.push_back({"report: en0",
                            {"IOEthernetInterface", "IONetworkInterface", "IOService"},
                            {{"BSD Name", PropertyString("en0")},
                             {"IOPrimaryInterface", PropertyBoolean(true)}},
                            "report: en0 controller",
                            false,
-                           false});
+                           false,
+                           {},
+                           {}});
+        Origin line = AtLine(given.address.line);
+        SetPropertyOrigin(entries[entries.size() - 2], 0, line);
+        SetPropertyOrigin(entries.back(), 1, line);
+        entries[entries.size() - 2].origin = entries.back().origin = line;
         return;
     }
 }
@@ -323,21 +340,26 @@ void DiskSerials(const SystemReport& report, Imported& out) {
         std::string label = "drive " + std::to_string(index++);
         if (drive->bsdName) label += " " + std::string(TrimBlanks(drive->bsdName->text));
         IORegistryEntryModel device{"report: " + label, {"IOBlockStorageDevice", "IOService"},
-                                    {}, "", false, false};
+                                    {}, "", false, false, {}, {}};
         // What a report prints for a drive that tells none is not a serial number.
         const std::string& serial = drive->serial->text;
         std::string_view trimmed = TrimBlanks(serial);
-        if (!trimmed.empty() && trimmed != "Unknown" && trimmed != "Empty")
+        if (!trimmed.empty() && trimmed != "Unknown" && trimmed != "Empty") {
             device.properties.emplace_back(
                 "Device Characteristics",
                 PropertyDictionary({{"Serial Number", PropertyString(serial)}}));
+            SetPropertyOrigin(device, 0, AtLine(drive->serial->line));
+        }
+        device.origin = AtLine(drive->line);
         entries.push_back(std::move(device));
         entries.push_back({"report: " + label + " driver",
                            {"IOBlockStorageDriver", "IOStorage", "IOService"},
                            {},
                            "report: " + label,
                            false,
-                           false});
+                           false,
+                           {},
+                           AtLine(drive->line)});
     }
 }
 
@@ -349,20 +371,25 @@ const ReportMapping kMappings[] = {
      PlatformString<ReportFact::SerialNumber, kSerialKey>},
     {"Hardware UUID; platform_UUID", "the platform entry's \"IOPlatformUUID\"",
      PlatformString<ReportFact::HardwareUUID, kUUIDKey>},
-    {"System Version; os_version", "Gestalt \"sys1\"..\"sys3\", \"sysv\", exactly", SystemVersion},
+    {"System Version; os_version", "Gestalt \"sys1\"..\"sys3\", \"sysv\", exactly", SystemVersion,
+     ReportFact::SystemVersion},
     {"Kernel Version; kernel_version", "the same from the Darwin version, without System Version",
-     KernelVersion},
-    {"Computer Name; local_host_name", "CSCopyMachineName", ComputerName},
-    {"User Name; user_name", "CSCopyUserName, full and short", UserName},
-    {"Memory; physical_memory", "Gestalt \"ramm\", \"ram \" and \"lram\", as hw.memsize", Memory},
+     KernelVersion, ReportFact::KernelVersion},
+    {"Computer Name; local_host_name", "CSCopyMachineName", ComputerName,
+     ReportFact::ComputerName},
+    {"User Name; user_name", "CSCopyUserName, full and short", UserName, ReportFact::UserName},
+    {"Memory; physical_memory", "Gestalt \"ramm\", \"ram \" and \"lram\", as hw.memsize", Memory,
+     ReportFact::Memory},
     {"Total Number of Cores, else Number Of CPUs; number_processors", "sysctl hw.physicalcpu",
-     Cores},
+     Cores, ReportFact::TotalCores},
     {"the same, with Hyper-Threading Technology (platform_cpu_htt) or a PowerPC Processor Name",
-     "sysctl hw.logicalcpu and hw.ncpu, MPProcessors", LogicalProcessors},
+     "sysctl hw.logicalcpu and hw.ncpu, MPProcessors", LogicalProcessors, ReportFact::TotalCores},
     {"Processor Speed, CPU Speed; current_processor_speed", "Gestalt \"mclk\" and \"pclk\"",
-     Clock<ReportFact::ProcessorSpeed, FourCharCode("mclk"), FourCharCode("pclk")>},
+     Clock<ReportFact::ProcessorSpeed, FourCharCode("mclk"), FourCharCode("pclk")>,
+     ReportFact::ProcessorSpeed},
     {"Bus Speed; bus_speed", "Gestalt \"bclm\" and \"bclk\"",
-     Clock<ReportFact::BusSpeed, FourCharCode("bclm"), FourCharCode("bclk")>},
+     Clock<ReportFact::BusSpeed, FourCharCode("bclm"), FourCharCode("bclk")>,
+     ReportFact::BusSpeed},
     {"en0's MAC Address, in any section", "the primary Ethernet interface and its controller",
      PrimaryInterface},
     {"each drive's Serial Number and BSD Name; device_serial, bsd_name",
@@ -439,7 +466,19 @@ ReportFact FactOfKey(std::string_view dataType, std::string_view key) {
 Imported FromSystemReport(SystemReport report) {
     Imported out;
     out.lossy = true;
-    for (const auto& row : kMappings) row.apply(report, out);
+    for (const auto& row : kMappings) {
+        if (row.line == ReportFact::Count) {
+            row.apply(report, out);
+            continue;
+        }
+        FactsBefore before(out.machine);
+        row.apply(report, out);
+        // The cores stand where "Total Number of Cores" is, else "Number Of CPUs".
+        const ReportValue* value = Stated(report, row.line);
+        if (!value && row.line == ReportFact::TotalCores)
+            value = Stated(report, ReportFact::NumberOfCPUs);
+        if (value) StampChanged(before, out.machine, AtLine(value->line));
+    }
     for (auto& warning : report.warnings) out.warnings.push_back(std::move(warning));
     std::stable_sort(
         out.warnings.begin(), out.warnings.end(),

@@ -75,7 +75,9 @@ Imported ReadVmStat(std::string_view text) {
         if (trimmed.empty()) continue;
         if (trimmed.substr(0, kTitle.size()) == kTitle) {
             out.machine.pageSize = TitlePageSize(trimmed);
-            if (!out.machine.pageSize)
+            if (out.machine.pageSize)
+                out.machine.origins.Of(SingleFact::PageSize) = AtLine(lines.number());
+            else
                 out.warnings.push_back({lines.number(), "no page size in the title, skipped"});
             continue;
         }
@@ -95,7 +97,9 @@ Imported ReadVmStat(std::string_view text) {
         }
         if (label != "Pages free") continue;
         out.machine.freePages = Count(trimmed.substr(colon + 1));
-        if (!out.machine.freePages)
+        if (out.machine.freePages)
+            out.machine.origins.Of(SingleFact::FreePages) = AtLine(lines.number());
+        else
             out.warnings.push_back({lines.number(), "Pages free cannot be read, skipped"});
     }
     return out;

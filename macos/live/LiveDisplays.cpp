@@ -41,7 +41,9 @@ void AddDisplayFacts(Machine& machine, Facts wanted, const LiveFiles& files) {
              {{"IOFBMemorySize", PropertyInteger(int64_t(*bytes))}},
              "",
              false,
-             false});
+             false,
+             {},
+             {}});
     }
     if (!machine.displays.empty()) machine.mainDisplay = machine.displays.front().id;
 }

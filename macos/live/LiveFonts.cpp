@@ -21,12 +21,14 @@ std::string MacRomanFontName(const std::string& family) {
     return name;
 }
 
-void AddFontFacts(Machine& machine, Facts wanted, const LiveFiles& files) {
+void AddFontFacts(Machine& machine, Facts wanted, const LiveFiles& files, FactOrigins* origins) {
     // Fonts are this machine's own: a dump of another machine's files has none.
     if (!Includes(wanted, Facts::Font) || !files.IsThisMachine()) return;
     auto family = Fontconfig::System().MatchFamily("sans-serif");
     if (!family) return;
     machine.systemFont = SystemFont{0, MacRomanFontName(*family)};
+    if (origins)
+        origins->Of(SingleFact::SystemFont) = origins->Live(OriginKind::KernelCall, "fontconfig");
 }
 
 }  // namespace macos::live

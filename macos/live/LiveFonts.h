@@ -11,6 +11,7 @@ namespace macos::live {
 // ASCII kept, every other character a '?', line ends dropped.
 std::string MacRomanFontName(const std::string& family);
 
-void AddFontFacts(Machine& machine, Facts wanted, const LiveFiles& files);
+void AddFontFacts(Machine& machine, Facts wanted, const LiveFiles& files,
+                  FactOrigins* origins = nullptr);
 
 }  // namespace macos::live

@@ -20,31 +20,44 @@ const std::string kBlock = "/sys/block/";
 // ARPHRD_ETHER in /sys/class/net/X/type.
 constexpr int64_t kEthernetType = 1;
 
+// The identifier and the file that gave it.
 std::optional<std::string> Firmware(const LiveFiles& files, const std::string& dmiName,
-                                    const char* deviceTreeName) {
-    if (auto text = files.Read(kDMI + dmiName))
+                                    const char* deviceTreeName, std::string& from) {
+    from = kDMI + dmiName;
+    if (auto text = files.Read(from))
         if (auto value = FirmwareIdentifier(*text)) return value;
     if (!deviceTreeName) return std::nullopt;
-    auto bytes = files.Read(kDeviceTree + deviceTreeName);
+    from = kDeviceTree + deviceTreeName;
+    auto bytes = files.Read(from);
     auto text = bytes ? DeviceTreeText(*bytes) : std::nullopt;
     return text ? FirmwareIdentifier(*text) : std::nullopt;
 }
 
-void AddPlatformExpert(IORegistryModel& registry, const LiveFiles& files) {
+// Adds the property, and where it came from when origins are asked for.
+void AddProperty(IORegistryEntryModel& entry, const char* key, plist::Node value,
+                 FactOrigins* origins, const std::string& from) {
+    entry.properties.emplace_back(key, std::move(value));
+    if (origins)
+        SetPropertyOrigin(entry, entry.properties.size() - 1,
+                          origins->Live(OriginKind::LiveFile, from));
+}
+
+void AddPlatformExpert(IORegistryModel& registry, const LiveFiles& files, FactOrigins* origins) {
     IORegistryEntryModel device;
     device.name = "platform";
     device.classes = {"IOPlatformExpertDevice", "IOService"};
-    if (auto uuid = Firmware(files, "product_uuid", nullptr))
-        device.properties.emplace_back("IOPlatformUUID", PropertyString(PlatformUUID(*uuid)));
-    if (auto serial = Firmware(files, "product_serial", "serial-number"))
-        device.properties.emplace_back("IOPlatformSerialNumber", PropertyString(*serial));
+    std::string from;
+    if (auto uuid = Firmware(files, "product_uuid", nullptr, from))
+        AddProperty(device, "IOPlatformUUID", PropertyString(PlatformUUID(*uuid)), origins, from);
+    if (auto serial = Firmware(files, "product_serial", "serial-number", from))
+        AddProperty(device, "IOPlatformSerialNumber", PropertyString(*serial), origins, from);
     // The model is data: the name and the NUL that ends it.
-    if (auto model = Firmware(files, "product_name", "model"))
-        device.properties.emplace_back("model", PropertyData(*model + '\0'));
+    if (auto model = Firmware(files, "product_name", "model", from))
+        AddProperty(device, "model", PropertyData(*model + '\0'), origins, from);
     registry.entries.push_back(std::move(device));
 }
 
-void AddPrimaryEthernet(IORegistryModel& registry, const LiveFiles& files) {
+void AddPrimaryEthernet(IORegistryModel& registry, const LiveFiles& files, FactOrigins* origins) {
     std::vector<NetworkInterface> physical;
     for (const auto& name : files.List(kNet)) {
         auto type = files.Read(kNet + name + "/type");
@@ -62,9 +75,10 @@ void AddPrimaryEthernet(IORegistryModel& registry, const LiveFiles& files) {
     IORegistryEntryModel controller;
     controller.name = *primary + " controller";
     controller.classes = {"IOEthernetController", "IONetworkController", "IOService"};
-    auto addressText = files.Read(kNet + *primary + "/address");
+    const std::string addressFile = kNet + *primary + "/address";
+    auto addressText = files.Read(addressFile);
     if (auto address = addressText ? EthernetAddress(*addressText) : std::nullopt)
-        controller.properties.emplace_back("IOMACAddress", PropertyData(*address));
+        AddProperty(controller, "IOMACAddress", PropertyData(*address), origins, addressFile);
 
     IORegistryEntryModel interface;
     interface.name = *primary;
@@ -72,22 +86,28 @@ void AddPrimaryEthernet(IORegistryModel& registry, const LiveFiles& files) {
     interface.properties = {{"BSD Name", PropertyString(*primary)},
                             {"IOPrimaryInterface", PropertyBoolean(true)}};
     interface.parent = controller.name;
+    // Primary: the interface of the default route, else the lowest-numbered physical one.
+    if (origins)
+        SetPropertyOrigin(interface, 1,
+                          origins->Live(OriginKind::LiveFile, route ? "/proc/net/route" : kNet));
     registry.entries.push_back(std::move(controller));
     registry.entries.push_back(std::move(interface));
 }
 
-std::optional<std::string> DiskSerial(const LiveFiles& files, const std::string& disk) {
+// The serial and the file that gave it.
+std::optional<std::string> DiskSerial(const LiveFiles& files, const std::string& disk,
+                                      std::string& from) {
     const std::string base = kBlock + disk;
     for (const char* file : {"/device/serial", "/serial"})
-        if (auto text = files.Read(base + file))
+        if (auto text = files.Read(from = base + file))
             if (auto serial = SysfsSerial(*text)) return serial;
-    if (auto page = files.Read(base + "/device/vpd_pg80"))
+    if (auto page = files.Read(from = base + "/device/vpd_pg80"))
         if (auto serial = UnitSerialNumber(*page)) return serial;
-    if (auto text = files.Read(base + "/device/wwid")) return SysfsSerial(*text);
+    if (auto text = files.Read(from = base + "/device/wwid")) return SysfsSerial(*text);
     return std::nullopt;
 }
 
-void AddDisks(IORegistryModel& registry, const LiveFiles& files) {
+void AddDisks(IORegistryModel& registry, const LiveFiles& files, FactOrigins* origins) {
     struct Disk {
         std::pair<uint32_t, uint32_t> number;
         std::string name;
@@ -110,11 +130,17 @@ void AddDisks(IORegistryModel& registry, const LiveFiles& files) {
         auto model = files.Read(kBlock + disk.name + "/device/model");
         if (auto name = model ? FirmwareIdentifier(*model) : std::nullopt)
             characteristics.emplace_back("Product Name", PropertyString(*name));
-        if (auto serial = DiskSerial(files, disk.name))
+        std::string from;
+        bool hasSerial = false;
+        if (auto serial = DiskSerial(files, disk.name, from)) {
             characteristics.emplace_back("Serial Number", PropertyString(*serial));
+            hasSerial = true;
+        }
+        // The dictionary's origin is its serial's, the fact a caller reads from it.
         if (!characteristics.empty())
-            device.properties.emplace_back("Device Characteristics",
-                                           PropertyDictionary(std::move(characteristics)));
+            AddProperty(device, "Device Characteristics",
+                        PropertyDictionary(std::move(characteristics)), origins,
+                        hasSerial ? from : kBlock + disk.name + "/device/model");
 
         IORegistryEntryModel driver;
         driver.name = disk.name + " driver";
@@ -127,10 +153,11 @@ void AddDisks(IORegistryModel& registry, const LiveFiles& files) {
 
 }  // namespace
 
-void AddHardwareFacts(Machine& machine, Facts wanted, const LiveFiles& files) {
-    if (Includes(wanted, Facts::Platform)) AddPlatformExpert(machine.ioRegistry, files);
-    if (Includes(wanted, Facts::Network)) AddPrimaryEthernet(machine.ioRegistry, files);
-    if (Includes(wanted, Facts::Storage)) AddDisks(machine.ioRegistry, files);
+void AddHardwareFacts(Machine& machine, Facts wanted, const LiveFiles& files,
+                      FactOrigins* origins) {
+    if (Includes(wanted, Facts::Platform)) AddPlatformExpert(machine.ioRegistry, files, origins);
+    if (Includes(wanted, Facts::Network)) AddPrimaryEthernet(machine.ioRegistry, files, origins);
+    if (Includes(wanted, Facts::Storage)) AddDisks(machine.ioRegistry, files, origins);
 }
 
 }  // namespace macos::live

@@ -6,6 +6,8 @@
 
 namespace macos::live {
 
-void AddHardwareFacts(Machine& machine, Facts wanted, const LiveFiles& files);
+// With origins, each property says which file gave it.
+void AddHardwareFacts(Machine& machine, Facts wanted, const LiveFiles& files,
+                      FactOrigins* origins = nullptr);
 
 }  // namespace macos::live

@@ -94,7 +94,7 @@ std::optional<uint64_t> PageSize(const LiveFiles& files) {
 }  // namespace
 
 void AddMemoryFacts(Machine& machine, Facts wanted, const LiveFiles& files,
-                    InstalledMemoryCache& cache) {
+                    InstalledMemoryCache& cache, FactOrigins* origins) {
     bool needTotals = Includes(wanted, Facts::InstalledMemory | Facts::LogicalMemory |
                                            Facts::FreePages);
     Totals totals = needTotals ? ReadTotals(files) : Totals{};
@@ -104,6 +104,19 @@ void AddMemoryFacts(Machine& machine, Facts wanted, const LiveFiles& files,
         AddIfFits(machine, FourCharCode("ram "), installed);
     }
     if (Includes(wanted, Facts::LogicalMemory)) AddIfFits(machine, FourCharCode("lram"), totals.total);
+    // The totals come from sysinfo on this machine, else from meminfo; the installed memory from
+    // the memory blocks where the kernel lists them.
+    bool fromKernel = files.IsThisMachine() && kCountersAreWide;
+    if (origins) {
+        Origin total = fromKernel ? origins->Live(OriginKind::KernelCall, "sysinfo")
+                                  : origins->Live(OriginKind::LiveFile, "/proc/meminfo");
+        if (machine.gestalt.count(FourCharCode("lram"))) origins->gestalt[FourCharCode("lram")] = total;
+        bool blocks = files.Exists(kMemoryBlocks + "/block_size_bytes");
+        for (OSType selector : {FourCharCode("ramm"), FourCharCode("ram ")})
+            if (machine.gestalt.count(selector))
+                origins->gestalt[selector] =
+                    blocks ? origins->Live(OriginKind::LiveFile, kMemoryBlocks) : total;
+    }
 
     if (!Includes(wanted, Facts::PageSize | Facts::FreePages)) return;
     auto pageSize = PageSize(files);
@@ -111,6 +124,10 @@ void AddMemoryFacts(Machine& machine, Facts wanted, const LiveFiles& files,
     if (Includes(wanted, Facts::FreePages) && totals.free && pageSize &&
         *totals.free / *pageSize <= UINT32_MAX)
         machine.freePages = UInt32(*totals.free / *pageSize);
+    if (origins && machine.pageSize)
+        origins->Of(SingleFact::PageSize) = origins->Live(OriginKind::KernelCall, "sysconf");
+    if (origins && machine.freePages)
+        origins->Of(SingleFact::FreePages) = origins->Live(OriginKind::KernelCall, "sysinfo");
 }
 
 }  // namespace macos::live

@@ -19,6 +19,7 @@ struct InstalledMemoryCache {
 };
 
 void AddMemoryFacts(Machine& machine, Facts wanted, const LiveFiles& files,
-                    InstalledMemoryCache& cache);
+                    InstalledMemoryCache& cache,
+                    FactOrigins* origins = nullptr);
 
 }  // namespace macos::live

@@ -67,14 +67,31 @@ std::optional<std::string> HostName(const LiveFiles& files) {
 
 }  // namespace
 
-void AddNameFacts(Machine& machine, Facts wanted, const LiveFiles& files) {
+void AddNameFacts(Machine& machine, Facts wanted, const LiveFiles& files, FactOrigins* origins) {
     if (Includes(wanted, Facts::UserNames) && files.IsThisMachine()) AddUserNames(machine, files);
     if (Includes(wanted, Facts::HostName)) machine.hostName = HostName(files);
+    Origin hostOrigin;
+    if (origins)
+        hostOrigin = files.IsThisMachine()
+                         ? origins->Live(OriginKind::KernelCall, "uname")
+                         : origins->Live(OriginKind::LiveFile, "/proc/sys/kernel/hostname", 1);
+    bool pretty = false;
     if (Includes(wanted, Facts::ComputerName)) {
         auto info = files.Read("/etc/machine-info");
-        auto pretty = info ? ShellAssignment(*info, "PRETTY_HOSTNAME") : std::nullopt;
-        auto name = pretty ? pretty : machine.hostName ? machine.hostName : HostName(files);
+        auto prettyName = info ? ShellAssignment(*info, "PRETTY_HOSTNAME") : std::nullopt;
+        pretty = prettyName.has_value();
+        auto name = prettyName ? prettyName : machine.hostName ? machine.hostName : HostName(files);
         if (name && !name->empty()) machine.computerName = name;
+    }
+    if (origins) {
+        // getpwuid_r, or /etc/passwd where the entry is too large for it: the same names.
+        Origin user = origins->Live(OriginKind::KernelCall, "getpwuid_r");
+        if (machine.userShortName) origins->Of(SingleFact::UserShortName) = user;
+        if (machine.userFullName) origins->Of(SingleFact::UserFullName) = user;
+        if (machine.hostName) origins->Of(SingleFact::HostName) = hostOrigin;
+        if (machine.computerName)
+            origins->Of(SingleFact::ComputerName) =
+                pretty ? origins->Live(OriginKind::LiveFile, "/etc/machine-info") : hostOrigin;
     }
     if (Includes(wanted, Facts::Files)) machine.fileSystemRoot = files.Root();
 }

@@ -5,6 +5,8 @@
 
 namespace macos::live {
 
-void AddNameFacts(Machine& machine, Facts wanted, const LiveFiles& files);
+// With origins, each name says which call or file gave it.
+void AddNameFacts(Machine& machine, Facts wanted, const LiveFiles& files,
+                  FactOrigins* origins = nullptr);
 
 }  // namespace macos::live

@@ -126,6 +126,9 @@ class ProcessorReports {
         return bytes ? DeviceTreeNumber(*bytes) : std::nullopt;
     }
 
+    // The processor node DeviceTree read, once it has looked for one.
+    std::string NodePath() const { return node_.value_or(kDeviceTreeCPUs); }
+
   private:
     const LiveFiles& files_;
     const std::optional<std::vector<unsigned>>& online_;
@@ -172,10 +175,13 @@ ClockFacts Clocks(const LiveFiles& files, const std::optional<std::vector<unsign
     return clocks;
 }
 
-std::optional<UInt32> TypeCode(ProcessorReports& reports) {
+// The type code, and the file that gave the version register.
+std::optional<UInt32> TypeCode(ProcessorReports& reports, std::string& from) {
+    from = "/proc/cpuinfo";
     auto pvr = CPUInfoPVR(reports.CPUInfo());
     if (!pvr) {
         auto version = reports.DeviceTree("cpu-version");
+        from = reports.NodePath() + "/cpu-version";
         if (version && *version <= std::numeric_limits<uint32_t>::max()) pvr = uint32_t(*version);
     }
     return pvr ? PowerPCTypeCode(*pvr) : std::nullopt;
@@ -189,7 +195,7 @@ void SetSelectors(Machine& machine, OSType megahertz, OSType hertz, const ClockS
 }  // namespace
 
 void AddProcessorFacts(Machine& machine, Facts wanted, const LiveFiles& files,
-                       CoreCountCache& cache) {
+                       CoreCountCache& cache, FactOrigins* origins) {
     if (!Includes(wanted, Facts::ProcessorCount | Facts::PhysicalCores | Facts::Clocks |
                               Facts::ProcessorType))
         return;
@@ -200,10 +206,18 @@ void AddProcessorFacts(Machine& machine, Facts wanted, const LiveFiles& files,
             machine.sysctlIntegers["hw.ncpu"] = SInt32(*logical);
             machine.sysctlIntegers["hw.logicalcpu"] = SInt32(*logical);
             machine.mpProcessors = *logical;
+            if (origins) {
+                Origin online = origins->Live(OriginKind::LiveFile, kCPUs + "/online");
+                origins->sysctl["hw.ncpu"] = origins->sysctl["hw.logicalcpu"] = online;
+                origins->Of(SingleFact::MPProcessors) = online;
+            }
         }
     if (Includes(wanted, Facts::PhysicalCores))
         if (auto physical = CachedPhysicalCount(files, onlineText, cache))
             machine.sysctlIntegers["hw.physicalcpu"] = SInt32(*physical);
+    if (origins && machine.sysctlIntegers.count("hw.physicalcpu"))
+        origins->sysctl["hw.physicalcpu"] =
+            origins->Live(OriginKind::LiveFile, kCPUs + "/cpu*/topology");
 
     ProcessorReports reports(files, online);
     if (Includes(wanted, Facts::Clocks)) {
@@ -213,11 +227,32 @@ void AddProcessorFacts(Machine& machine, Facts wanted, const LiveFiles& files,
         machine.currentProcessorMHz = clocks.currentMHz;
         machine.maximumProcessorMHz = clocks.maximumMHz;
         machine.minimumProcessorMHz = clocks.minimumMHz;
+        if (origins) {
+            // The clocks come from cpufreq where the processors have it, else from cpuinfo or
+            // the device tree, as Clocks tries them.
+            Origin clock = origins->Live(
+                OriginKind::LiveFile, clocks.maximumMHz ? kCPUs + "/cpu*/cpufreq" : "/proc/cpuinfo");
+            for (OSType selector : {FourCharCode("mclk"), FourCharCode("pclk")})
+                if (machine.gestalt.count(selector)) origins->gestalt[selector] = clock;
+            for (SingleFact fact : {SingleFact::CurrentProcessorMHz,
+                                    SingleFact::MaximumProcessorMHz,
+                                    SingleFact::MinimumProcessorMHz})
+                if (clocks.maximumMHz) origins->Of(fact) = clock;
+            for (OSType selector : {FourCharCode("bclm"), FourCharCode("bclk")})
+                if (machine.gestalt.count(selector))
+                    origins->gestalt[selector] = origins->Live(
+                        OriginKind::LiveFile, reports.NodePath() + "/bus-frequency");
+        }
     }
 
-    if (Includes(wanted, Facts::ProcessorType))
-        if (auto code = TypeCode(reports))
+    if (Includes(wanted, Facts::ProcessorType)) {
+        std::string from;
+        if (auto code = TypeCode(reports, from)) {
             machine.gestalt[FourCharCode("cput")] = {SInt32(*code), noErr};
+            if (origins)
+                origins->gestalt[FourCharCode("cput")] = origins->Live(OriginKind::LiveFile, from);
+        }
+    }
 }
 
 }  // namespace macos::live

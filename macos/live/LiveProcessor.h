@@ -20,6 +20,7 @@ struct CoreCountCache {
 };
 
 void AddProcessorFacts(Machine& machine, Facts wanted, const LiveFiles& files,
-                       CoreCountCache& cache);
+                       CoreCountCache& cache,
+                       FactOrigins* origins = nullptr);
 
 }  // namespace macos::live

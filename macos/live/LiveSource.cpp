@@ -9,14 +9,15 @@
 
 namespace macos::live {
 
-Machine LiveSource::Read(Facts wanted) {
+Machine LiveSource::Read(Facts wanted, bool withOrigins) {
     Machine machine;
-    AddMemoryFacts(machine, wanted, files_, installedMemory_);
-    AddProcessorFacts(machine, wanted, files_, coreCount_);
-    AddNameFacts(machine, wanted, files_);
-    AddFontFacts(machine, wanted, files_);
+    FactOrigins* origins = withOrigins ? &machine.origins : nullptr;
+    AddMemoryFacts(machine, wanted, files_, installedMemory_, origins);
+    AddProcessorFacts(machine, wanted, files_, coreCount_, origins);
+    AddNameFacts(machine, wanted, files_, origins);
+    AddFontFacts(machine, wanted, files_, origins);
     AddDisplayFacts(machine, wanted, files_);
-    AddHardwareFacts(machine, wanted, files_);
+    AddHardwareFacts(machine, wanted, files_, origins);
     return machine;
 }
 

@@ -15,8 +15,9 @@ namespace macos::live {
 class LiveSource {
   public:
     explicit LiveSource(std::string root) : files_(std::move(root)) {}
-    // Safe to call from several threads at once.
-    Machine Read(Facts wanted);
+    // Safe to call from several threads at once. With origins, each fact says which file or
+    // kernel call gave it; without, nothing is spent on saying so.
+    Machine Read(Facts wanted, bool withOrigins = false);
 
   private:
     LiveFiles files_;

@@ -105,7 +105,7 @@ class NamesTest : public PluginTest {
 
 TEST_F(NamesTest, UserNames) {
     macos::Machine ada;
-    ada.userFullName = "Ada Lovelace";
+    ada.userFullName.emplace("Ada Lovelace");  // emplaced: assigning draws a false maybe-uninitialized warning from GCC 12
     ada.userShortName = "ada";
     macos::Machine accented;
     accented.userFullName = "Zo\xC3\xAB \xC3\x9Cnal";

@@ -1,0 +1,269 @@
+#include "cli/Explain.h"
+
+#include <strings.h>
+
+#include <cstring>
+#include <iterator>
+
+#include "cli/JsonOutput.h"
+#include "digest/MD5.h"
+#include "host/Declaration.h"
+#include "host/TextOutput.h"
+#include "macos/CallLog.h"
+
+namespace cli {
+namespace {
+
+std::string HexPairs(const std::string& bytes, const char* between = "") {
+    static const char kDigits[] = "0123456789abcdef";
+    std::string out;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        if (i) out += between;
+        out += kDigits[uint8_t(bytes[i]) >> 4];
+        out += kDigits[uint8_t(bytes[i]) & 15];
+    }
+    return out;
+}
+
+std::string DigestText(const std::string& bytes) {
+    MD5Context context;
+    MD5Init(&context);
+    MD5Update(&context, reinterpret_cast<const unsigned char*>(bytes.data()), uint32_t(bytes.size()));
+    unsigned char digest[16];
+    MD5Final(digest, &context);
+    static const char kDigits[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char byte : digest) {
+        out += kDigits[byte >> 4];
+        out += kDigits[byte & 15];
+    }
+    return out;
+}
+
+// The service calls the evaluation makes, taken from the call log; the log is left as it was,
+// and a sink set for --trace is given every line all the same.
+std::vector<std::string> RecordedCalls(const host::Module& module, const std::string& call,
+                                       host::CallResult& result) {
+    bool wasOn = macos::CallLogOn();
+    macos::CallSink sink = macos::CallSinkInForce();
+    macos::SetCallSink(nullptr);
+    macos::SetCallLog(true);
+    macos::TakeCalls();
+    result = host::Evaluate(module, call);
+    std::vector<std::string> calls = macos::TakeCalls();
+    macos::SetCallLog(wasOn);
+    macos::SetCallSink(sink);
+    if (sink)
+        for (const auto& line : calls) sink(line);
+    return calls;
+}
+
+// The bytes a piece's method gives, as the last fact of its calls shows them: the disk's serial
+// (a non-empty string in the parent's characteristics), the platform's serial (a non-empty
+// string), the model (data, its last byte, the NUL, dropped).
+std::optional<std::string> PieceBytes(size_t piece, const std::vector<FactRead>& facts,
+                                      const macos::Machine& machine) {
+    using Node = macos::plist::Node;
+    static const char* const kKeys[] = {"Device Characteristics", "IOPlatformSerialNumber", "model"};
+    const FactRead* last = nullptr;
+    for (const auto& fact : facts)
+        if (fact.key.kind == FactKey::Kind::Property || fact.key.kind == FactKey::Kind::MissingProperty)
+            last = &fact;
+    if (!last || last->key.kind != FactKey::Kind::Property) return std::nullopt;
+    const auto& [key, value] = machine.ioRegistry.entries[last->key.entry].properties[last->key.property];
+    if (key != kKeys[piece]) return std::nullopt;
+    const Node* text = &value;
+    if (piece == 0) {
+        text = nullptr;
+        if (value.kind == Node::Kind::Dict)
+            for (const auto& [name, member] : value.entries)
+                if (name == "Serial Number") text = &member;
+    }
+    if (piece == 2) {
+        if (value.kind != Node::Kind::Data || value.bytes.size() < 2) return std::nullopt;
+        return value.bytes.substr(0, value.bytes.size() - 1);
+    }
+    if (!text || text->kind != Node::Kind::String || text->text.empty()) return std::nullopt;
+    return text->text;
+}
+
+}  // namespace
+
+nlohmann::json OriginJsonOf(const Explanation& explained, size_t index) {
+    if (!explained.machine || index >= explained.facts.size()) return nlohmann::json::object();
+    return OriginJson(explained.facts[index], *explained.machine);
+}
+
+bool IsMachineIDCall(const std::string& call) {
+    auto parsed = host::ParseCall(call);
+    return parsed && parsed->args.empty() && strcasecmp(parsed->name.c_str(), "MachineID") == 0;
+}
+
+Explanation ExplainCall(const host::Module& module, const std::string& call) {
+    Explanation explained;
+    explained.call = call;
+    host::CallResult result;
+    std::vector<std::string> calls = RecordedCalls(module, call, result);
+    explained.value = result.value;
+    explained.error = result.error;
+    auto machine = macos::CurrentMachineWithOrigins(FactsNeeded(calls));
+    explained.facts = FactsOfCalls(calls, machine);
+    for (const auto& fact : explained.facts) explained.origins.push_back(OriginText(fact, *machine));
+    explained.machine = std::move(machine);
+    return explained;
+}
+
+MachineIDExplanation ExplainMachineID(const host::Module& module) {
+    MachineIDExplanation out;
+    out.call.call = "MachineID";
+    host::CallResult result;
+    std::vector<std::string> calls = RecordedCalls(module, "MachineID", result);
+    out.call.value = result.value;
+    out.call.error = result.error;
+    auto machine = macos::CurrentMachineWithOrigins(FactsNeeded(calls));
+
+    // The pieces' calls, in order: the disk's search, then two searches of the platform expert
+    // device, then the processor type.
+    std::vector<std::vector<std::string>> parts(3);
+    size_t part = 0;
+    for (auto& line : calls) {
+        if (line == "IOServiceMatching(IOPlatformExpertDevice)" && part < 2) ++part;
+        if (line == "Gestalt('cput')") break;
+        parts[part].push_back(std::move(line));
+    }
+    out.hashed = kMachineIDPrefix;
+    for (size_t i = 0; i < std::size(kMachineIDPieces); ++i) {
+        const PieceRow& row = kMachineIDPieces[i];
+        MachineIDPiece piece{row.name, row.method, row.missing, {}, {}};
+        if (i == 3) {
+            piece.explained = ExplainCall(module, row.method);
+            if (piece.explained.value)
+                if (auto* text = std::get_if<host::StringValue>(&*piece.explained.value))
+                    piece.bytes = text->bytes;
+        } else {
+            Explanation& e = piece.explained;
+            e.call = row.method;
+            e.facts = FactsOfCalls(parts[i], machine);
+            for (const auto& fact : e.facts) e.origins.push_back(OriginText(fact, *machine));
+            e.machine = machine;
+            piece.bytes = PieceBytes(i, e.facts, *machine);
+            uint32_t encoding = i == 2 ? 0x0600 : 0x08000100;  // the model is ASCII
+            e.value = piece.bytes ? host::Value(host::StringValue{*piece.bytes, encoding})
+                                  : host::Value(host::NullString{});
+        }
+        if (piece.bytes) out.hashed += *piece.bytes;
+        out.pieces.push_back(std::move(piece));
+    }
+    out.digest = DigestText(out.hashed);
+    return out;
+}
+
+std::vector<std::string> ExplanationLines(const Explanation& explained,
+                                          const MachineIDExplanation* machineID) {
+    std::vector<std::string> lines;
+    if (!explained.value) {
+        lines.push_back(host::Printable(explained.call) + ": " + host::Printable(explained.error));
+        return lines;
+    }
+    lines.push_back(host::Printable(explained.call) + " = " + host::ValueText(*explained.value));
+    auto facts = [&lines](const Explanation& e, const std::string& indent) {
+        for (size_t i = 0; i < e.facts.size(); ++i) {
+            lines.push_back(indent + host::Printable(e.facts[i].call));
+            // An entry found is named by the call itself.
+            if (e.facts[i].key.kind != FactKey::Kind::Entry)
+                lines.push_back(indent + "  answer: " + host::Printable(e.facts[i].answer));
+            lines.push_back(indent + "  from: " + host::Printable(e.origins[i]));
+        }
+    };
+    if (!machineID) {
+        facts(explained, "  ");
+        return lines;
+    }
+    size_t number = 1;
+    for (const auto& piece : machineID->pieces) {
+        std::string head = "  piece " + std::to_string(number++) + ", " + piece.name + " (" +
+                           piece.method + "): ";
+        if (piece.bytes)
+            lines.push_back(head + host::ValueText(*piece.explained.value) + ", bytes " +
+                            HexPairs(*piece.bytes, " "));
+        else
+            lines.push_back(head + piece.missing);
+        facts(piece.explained, "    ");
+    }
+    lines.push_back("  hashed: " + HexPairs(machineID->hashed, " "));
+    const auto* answer = std::get_if<host::StringValue>(&*explained.value);
+    bool same = answer && answer->bytes == machineID->digest;
+    lines.push_back("  digest: " + machineID->digest + (same ? "" : " (not the answer above)"));
+    return lines;
+}
+
+nlohmann::json ExplanationJson(const Explanation& explained,
+                               const MachineIDExplanation* machineID) {
+    nlohmann::json out = nlohmann::json::object();
+    out["call"] = TextJson(explained.call);
+    if (!explained.value) {
+        out["value"] = nullptr;
+        out["error"] = TextJson(explained.error);
+        return out;
+    }
+    out["value"] = ValueJson(*explained.value);
+    auto facts = [](const Explanation& e) {
+        nlohmann::json list = nlohmann::json::array();
+        for (size_t i = 0; i < e.facts.size(); ++i) {
+            nlohmann::json origin = OriginJsonOf(e, i);
+            origin["text"] = TextJson(e.origins[i]);
+            list.push_back({{"serviceCall", TextJson(e.facts[i].call)},
+                            {"answer", TextJson(e.facts[i].answer)},
+                            {"origin", origin}});
+        }
+        return list;
+    };
+    if (!machineID) {
+        out["facts"] = facts(explained);
+        return out;
+    }
+    nlohmann::json pieces = nlohmann::json::array();
+    for (const auto& piece : machineID->pieces) {
+        nlohmann::json one = {{"piece", piece.name}, {"method", piece.method}};
+        if (piece.bytes) {
+            one["value"] = ValueJson(*piece.explained.value);
+            one["hex"] = HexPairs(*piece.bytes);
+        } else {
+            one["value"] = nullptr;
+            one["leftOut"] = piece.missing;
+        }
+        one["facts"] = facts(piece.explained);
+        pieces.push_back(one);
+    }
+    out["pieces"] = pieces;
+    out["hashed"] = HexPairs(machineID->hashed);
+    out["digest"] = machineID->digest;
+    return out;
+}
+
+int RunExplain(const host::Module& module, const std::vector<std::string>& calls, bool json,
+               FILE* out) {
+    int status = 0;
+    bool written = true;
+    for (const auto& call : calls) {
+        std::optional<MachineIDExplanation> machineID;
+        if (IsMachineIDCall(call)) {
+            machineID = ExplainMachineID(module);
+            machineID->call.call = call;
+        }
+        Explanation explained = machineID ? machineID->call : ExplainCall(module, call);
+        if (!explained.value) status = 2;
+        const MachineIDExplanation* pieces = machineID ? &*machineID : nullptr;
+        if (json) {
+            std::string text = JsonText(ExplanationJson(explained, pieces), false) + "\n";
+            written = std::fwrite(text.data(), 1, text.size(), out) == text.size() && written;
+        } else {
+            for (const auto& line : ExplanationLines(explained, pieces))
+                written = std::fprintf(out, "%s\n", line.c_str()) >= 0 && written;
+        }
+    }
+    written = std::fflush(out) == 0 && written;
+    return written ? status : 4;
+}
+
+}  // namespace cli

@@ -1,0 +1,88 @@
+// Where an answer comes from: a call evaluated with the service calls it makes recorded, each
+// fact it read with the service call that asked, the model's answer and where the fact came
+// from; for MachineID, its four pieces in the order they are hashed, the bytes hashed and the
+// digest. Everything shown is escaped as the program's other text output is.
+#pragma once
+#include <cstdio>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/FactsRead.h"
+#include "host/Registry.h"
+
+namespace cli {
+
+// The nine bytes MachineID hashes before its pieces.
+constexpr char kMachineIDPrefix[] = "SysInfTQX";
+
+struct Explanation {
+    std::string call;
+    std::optional<host::Value> value;  // absent: the call could not be evaluated
+    std::string error;                 // why not
+    std::vector<FactRead> facts;
+    std::vector<std::string> origins;  // OriginText of each fact
+    // The facts' machine, for their origins in JSON, made only when asked (OriginJsonOf).
+    std::shared_ptr<const macos::Machine> machine;
+};
+
+// The origin of the fact at this index as JSON (see OriginJson).
+nlohmann::json OriginJsonOf(const Explanation& explained, size_t index);
+
+// One piece of MachineID: its method, the bytes it gave (absent: left out) and what it read.
+struct MachineIDPiece {
+    const char* name;     // "disk serial"
+    const char* method;   // "HardDiscSerial"
+    const char* missing;  // why it is left out when it is
+    Explanation explained;
+    std::optional<std::string> bytes;
+};
+
+// The pieces of MachineID, in the order they are hashed, one row each.
+struct PieceRow {
+    const char* name;
+    const char* method;
+    const char* missing;
+};
+constexpr PieceRow kMachineIDPieces[] = {
+    {"disk serial", "HardDiscSerial", "left out: no block-storage device reports a serial"},
+    {"platform serial", "MacSerialNumber",
+     "left out: the platform expert device gives no IOPlatformSerialNumber"},
+    {"model", "MacModel", "left out: the platform expert device gives no model"},
+    {"processor name", "CPUBrandString",
+     "left out: no PowerPC processor type is given (Gestalt 'cput')"},
+};
+
+struct MachineIDExplanation {
+    Explanation call;  // MachineID's own value
+    std::vector<MachineIDPiece> pieces;
+    std::string hashed;  // the prefix and the pieces' bytes
+    std::string digest;  // MD5 of hashed, 32 upper-case hexadecimal digits
+};
+
+// Evaluates the call on the machine in force with the call log on (as it was afterwards, and
+// any --trace sink still given every line), and explains it.
+Explanation ExplainCall(const host::Module& module, const std::string& call);
+// MachineID evaluated once with its service calls recorded: the calls of each piece's method, in
+// the order it makes them, and the bytes each gave as its facts show them (the processor name,
+// which the plugin's own table gives, from CPUBrandString evaluated beside it); the digest
+// computed here, so a piece shown wrongly shows as a digest that is not the answer.
+MachineIDExplanation ExplainMachineID(const host::Module& module);
+// Whether a call is MachineID's (its name, any case, with no arguments).
+bool IsMachineIDCall(const std::string& call);
+
+// The explanation as text lines (escaped) or as one JSON object.
+std::vector<std::string> ExplanationLines(const Explanation& explained,
+                                          const MachineIDExplanation* machineID);
+nlohmann::json ExplanationJson(const Explanation& explained,
+                               const MachineIDExplanation* machineID);
+
+// --explain CALL...: each call explained, in text or (json) one JSON object a line. Returns 0,
+// 2 when a call cannot be evaluated (the others are still explained), 4 when out cannot be
+// written.
+int RunExplain(const host::Module& module, const std::vector<std::string>& calls, bool json,
+               FILE* out);
+
+}  // namespace cli
