@@ -28,6 +28,12 @@ const std::vector<Option>& Options() {
         {"--json", 'j', nullptr, "print one JSON object (with --every: one JSON object per line)"},
         {"--value", 'n', nullptr, "print only the values of the calls, one per line"},
         {"--list", 0, nullptr, "print every method's declaration, one per line, and exit"},
+        {"--explain", 0, nullptr,
+         "explain each CALL: the facts it read, the service calls that asked, where each came "
+         "from"},
+        {"--compare", 0, nullptr,
+         "the first two words are OLD and NEW (each what --machine takes, or live): print every "
+         "answer that differs, and why MachineID moved; 0 equal, 1 different"},
         {"--every", 0, "SECONDS",
          "evaluate the calls again every SECONDS (fractions allowed), one line per round"},
         {"--count", 0, "N", "with --every: N rounds (default: until interrupted)"},

@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "cli/CommandLine.h"
+#include "cli/Compare.h"
 #include "cli/DescribedMachine.h"
+#include "cli/Explain.h"
 #include "cli/JsonOutput.h"
 #include "cli/Meaningless.h"
 #include "cli/Options.h"
@@ -157,7 +159,7 @@ int main(int argc, char** argv) {
     std::string pluginPath;
     host::Settings settings;
     Form form = Form::kText;
-    bool trace = false, list = false;
+    bool trace = false, list = false, explain = false, compare = false;
     std::optional<std::string> sysroot;
     std::optional<cli::WatchTimes> watch;
     std::vector<std::string> machineFiles;
@@ -179,6 +181,10 @@ int main(int argc, char** argv) {
             form = asked;
         } else if (arg == "--list") {
             list = true;
+        } else if (arg == "--explain") {
+            explain = true;
+        } else if (arg == "--compare") {
+            compare = true;
         } else if (arg == "--machine") {
             machineFiles.push_back(value);
         } else if (arg == "--describe") {
@@ -233,6 +239,25 @@ int main(int argc, char** argv) {
         return Misuse("--machine and --sysroot each name the machine: give one of them");
     if (std::count(machineFiles.begin(), machineFiles.end(), "-") > 1)
         return Misuse("--machine - reads standard input, which can be read once");
+    if (explain || compare) {
+        const char* name = explain ? "--explain" : "--compare";
+        if (explain && compare) return Misuse("--explain and --compare cannot be combined");
+        if (watch || list || describe || form == Form::kValues)
+            return Misuse(std::string(name) +
+                          " cannot be combined with --every, --list, --describe or --value");
+        if (explain && calls.empty()) return Misuse("--explain needs at least one CALL");
+    }
+    if (compare) {
+        if (calls.size() < 2) return Misuse("--compare needs OLD and NEW, then any CALL");
+        if (sysroot || !machineFiles.empty())
+            return Misuse("--compare names both machines itself: no --machine or --sysroot");
+        std::vector<std::string> compared(calls.begin() + 2, calls.end());
+        std::fflush(stdout);
+        int status = cli::RunCompare(calls[0], calls[1], compared, pluginPath, settings,
+                                     form == Form::kJson, stdout, stderr);
+        int written = Written();
+        return status == kDone || status == 1 ? (written == kDone ? status : written) : status;
+    }
     if (sysroot) macos::InstallLiveMachine(*sysroot);
     if (auto status = cli::UseDescribedMachine(machineFiles, describe, gQuiet)) return *status;
     host::Reset(settings);
@@ -259,7 +284,7 @@ int main(int argc, char** argv) {
     out["reportedVersion"] = reported ? nlohmann::json(*reported) : nlohmann::json(nullptr);
     out["registered"] = !modules.empty();
     // Only the full listing and its single calls have a header; a watch prints its rounds alone.
-    bool header = form == Form::kText && !watch && !list;
+    bool header = form == Form::kText && !watch && !list && !explain;
     if (header) {
         cli::Print("plugin: " + host::Printable(pluginPath) + "\n");
         cli::Print("host version: " +
@@ -284,6 +309,10 @@ int main(int argc, char** argv) {
     }
     const host::Module& module = modules.front();
     if (list) return ListMethods(module);
+    if (explain) {
+        std::fflush(stdout);
+        return Finish(cli::RunExplain(module, calls, form == Form::kJson, stdout));
+    }
     if (watch) return Watch(module, calls, form, *watch);
     out["module"] = cli::TextJson(module.name);
     out["constants"] = nlohmann::json::array();

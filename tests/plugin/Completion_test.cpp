@@ -94,7 +94,7 @@ TEST_F(CompletionTest, BashOffersEveryOption) {
         options.push_back(line.substr(at, line.find_first_of(" ", at) - at));
     }
     std::sort(options.begin(), options.end());
-    ASSERT_EQ(options.size(), 14u);
+    ASSERT_EQ(options.size(), 16u);
     EXPECT_EQ(Complete({"--"}), options);
 
     std::ifstream zsh(std::string(SITQX_COMPLETIONS) + "/_plugin-host");

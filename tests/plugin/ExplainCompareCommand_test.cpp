@@ -1,0 +1,99 @@
+// --explain and --compare as a person runs them: the exit statuses, the usage errors, and the
+// lines support sends on, on the Mac mini's captures and on a copy with its disk's serial changed.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "tests/support/CaptureTest.h"
+#include "tests/support/Commands.h"
+
+namespace {
+namespace fs = std::filesystem;
+using testing_support::CapturePath;
+using testing_support::Quoted;
+
+testing_support::CommandResult PluginHost(const std::string& arguments) {
+    return testing_support::RunCommand(
+        std::string(SITQX_EMULATOR) + " " + SITQX_PLUGIN_HOST + " -q " + arguments, true);
+}
+
+class ExplainCompareCommandTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        root_ = testing_support::MakeTemporaryFolder();
+        for (const char* side : {"old", "new"}) {
+            fs::create_directories(root_ + "/" + side);
+            for (const char* name : {"macmini3-1_10.7_ioreg-lw0.txt", "macmini3-1_10.7_sysctl.txt"})
+                fs::copy_file(CapturePath(name), root_ + "/" + side + "/" + name);
+        }
+        // The disk replaced: its serial, wherever the ioreg capture prints it (line 3128 among them).
+        std::string ioreg = root_ + "/new/macmini3-1_10.7_ioreg-lw0.txt";
+        std::ifstream in(ioreg, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        std::string changed = text.str();
+        size_t replaced = 0;
+        for (size_t at; (at = changed.find("081202FB1B00LGG9SHYF")) != std::string::npos; ++replaced)
+            changed.replace(at, 20, "S4Y0Q09Y");
+        ASSERT_GT(replaced, 0u);
+        in.close();
+        std::ofstream(ioreg, std::ios::binary) << changed;
+    }
+    void TearDown() override { testing_support::RemoveTree(root_); }
+    std::string Side(const char* side) const { return Quoted(root_ + "/" + side); }
+    std::string root_;
+};
+
+TEST_F(ExplainCompareCommandTest, StatusesAndUsageErrors) {
+    const std::string mini = " --machine " + Quoted(CapturePath("macmini3-1_10.7_ioreg-lw0.txt")) +
+                             " --machine " + Quoted(CapturePath("macmini3-1_10.7_sysctl.txt"));
+    struct Case {
+        const char* name;
+        std::string arguments;
+        int status;
+        std::string contains;
+    };
+    const Case cases[] = {
+        {"explain MachineID", mini + " --explain MachineID", 0,
+         "\n  digest: 0E7953E195CD31562E0673F945D2B6E7\n"},
+        {"explain names the capture line", mini + " --explain HardDiscSerial", 0,
+         "macmini3-1_10.7_ioreg-lw0.txt:3128 (entry \"IOAHCIBlockStorageDevice id 0x100000233\""},
+        {"explain an unknown method", mini + " --explain Nothing", 2, "Nothing"},
+        {"explain without a call", mini + " --explain", 2, "--explain needs at least one CALL"},
+        {"explain in a watch", mini + " --explain --every 1 MachineID", 2, "cannot be combined"},
+        {"explain and compare", " --explain --compare a b", 2, "cannot be combined"},
+        {"compare a changed disk", "--compare " + Side("old") + " " + Side("new"), 1,
+         "disk serial changed: 081202FB1B00LGG9SHYF → S4Y0Q09Y; platform serial, model and "
+         "processor name unchanged"},
+        {"compare the same machine", "--compare " + Side("old") + " " + Side("old"), 0, ""},
+        {"compare one machine", "--compare " + Side("old"), 2, "--compare needs OLD and NEW"},
+        {"compare with --machine", mini + " --compare " + Side("old") + " " + Side("new"), 2,
+         "no --machine or --sysroot"},
+        {"compare a machine that cannot be loaded", "--compare /nonexistent " + Side("new"), 2,
+         "/nonexistent"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto run = PluginHost(c.arguments);
+        EXPECT_EQ(run.status, c.status) << run.output;
+        if (c.contains.empty())
+            EXPECT_EQ(run.output, "");
+        else
+            EXPECT_NE(run.output.find(c.contains), std::string::npos) << run.output;
+    }
+}
+
+TEST_F(ExplainCompareCommandTest, CompareInJsonNamesOnlyWhatChanged) {
+    auto run = PluginHost("--json --compare " + Side("old") + " " + Side("new"));
+    EXPECT_EQ(run.status, 1);
+    auto document = nlohmann::json::parse(run.output, nullptr, false);
+    ASSERT_FALSE(document.is_discarded()) << run.output;
+    std::vector<std::string> calls;
+    for (const auto& difference : document["differences"]) calls.push_back(difference["call"]);
+    EXPECT_EQ(calls, (std::vector<std::string>{"HardDiscSerial", "MachineID"}));
+}
+
+}  // namespace
