@@ -1,9 +1,11 @@
 // The one way this layer reads a file: below a root directory that stands for the file-system
 // root, bounded, and of regular files only, so that a FIFO, a device or a link to one is a failed
-// read and never a hang, and no file, however large, is held whole beyond its limit.
+// read and never a hang, and no file, however large, is held whole beyond its limit. The type is
+// checked on a descriptor that opens nothing (O_PATH) before the file is opened for reading, so a
+// device is never opened at all; the file is then opened through /proc/self/fd.
 // For the root "/" paths are this machine's own; for any other root every component is resolved
-// inside it, links included (an absolute link starts again at the root, ".." stops at it), so no
-// path leads out of the root.
+// inside it in one step (macos/PathBelow.h), links included (an absolute link starts again at the
+// root, ".." stops at it), so no path leads out of the root, even while the tree changes.
 #pragma once
 #include <cstddef>
 #include <functional>

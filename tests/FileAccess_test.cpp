@@ -7,12 +7,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <string>
+#include <sys/sysmacros.h>
+#include <thread>
 #include <utility>
 #include <vector>
+
+#include "tests/support/OpenWatch.h"
+#include "tests/support/Rounds.h"
 
 namespace macos {
 namespace {
@@ -144,6 +151,66 @@ TEST_F(FileAccessTest, ListsAndFindsBelowTheRootOnly) {
     EXPECT_FALSE(ExistsBelow(root_, "/secret"));
     EXPECT_FALSE(ExistsBelow(root_, "/../secret"));
     EXPECT_EQ(ListDirectoryBelow(root_, "/etc", 0), std::vector<std::string>{});
+}
+
+// Opening a device can have effects (a tape rewinds, a modem hangs up), and opening a FIFO wakes a
+// writer waiting on it: nothing but a regular file or a folder is ever opened, below a root or on
+// this machine, links to them included. A device node is made where the test may make one.
+TEST_F(FileAccessTest, NothingButRegularFilesIsOpenedAtAll) {
+    testing_support::OpenWatch dump(root_ + "/etc"), machine(dir_);
+    if (!dump.Works() || !machine.Works()) GTEST_SKIP() << "no inotify here";
+    ASSERT_EQ(mkfifo((root_ + "/etc/fifo").c_str(), 0644), 0);
+    ASSERT_EQ(mkfifo((dir_ + "/fifo").c_str(), 0644), 0);
+    Link("fifo", root_ + "/etc/fifo-link");
+    bool device = mknod((root_ + "/etc/null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+    for (std::string path : {"/etc/fifo", "/etc/fifo-link", "/etc/null"}) {
+        SCOPED_TRACE(path);
+        std::string bytes;
+        EXPECT_EQ(ReadFileBelow(root_, path, 64, bytes), device || path != "/etc/null"
+                                                              ? FileResult::Refused
+                                                              : FileResult::NotFound);
+        EXPECT_EQ(ReadLinesBelow(root_, path, 64, 64, [](std::string_view, bool) { return true; }),
+                  ReadFileBelow(root_, path, 64, bytes));
+        EXPECT_EQ(ListDirectoryBelow(root_, path), std::vector<std::string>{});
+    }
+    EXPECT_EQ(ReadFileBelow("/", dir_ + "/fifo", 64), std::nullopt);
+    EXPECT_EQ(dump.Opened(), std::set<std::string>{});
+    EXPECT_EQ(machine.Opened(), std::set<std::string>{});
+    // The watch sees what is opened.
+    EXPECT_EQ(ReadFileBelow(root_, "/etc/hostname", 64), std::optional<std::string>("inside\n"));
+    EXPECT_EQ(ReadFileBelow("/", dir_ + "/secret", 64), std::optional<std::string>("outside\n"));
+    EXPECT_EQ(dump.Opened(), std::set<std::string>{"hostname"});
+    EXPECT_EQ(machine.Opened(), std::set<std::string>{"secret"});
+}
+
+// A dump that changes while it is read: a folder of the path and a link out of the root trade
+// places as fast as another thread can swap them, and no read ever opens the file outside.
+TEST_F(FileAccessTest, ADumpChangingWhileItIsReadCannotLeadOutOfIt) {
+    Directory(root_ + "/a");
+    File(root_ + "/a/hostname", "inside\n");
+    Directory(dir_ + "/outside");
+    File(dir_ + "/outside/hostname", "outside\n");
+    Link(dir_ + "/outside", root_ + "/b");
+    testing_support::OpenWatch outside(dir_ + "/outside");
+    std::atomic<bool> stop{false};
+    std::atomic<long> swaps{0};
+    std::thread swapper([&] {
+        while (!stop)
+            if (renameat2(AT_FDCWD, (root_ + "/a").c_str(), AT_FDCWD, (root_ + "/b").c_str(),
+                          RENAME_EXCHANGE) == 0)
+                ++swaps;
+    });
+    int inside = 0, escaped = 0;
+    for (int round = 0; round < testing_support::Rounds(20000) || swaps < 100; ++round) {
+        auto bytes = ReadFileBelow(root_, "/a/hostname", 64);
+        inside += bytes == std::optional<std::string>("inside\n");
+        escaped += bytes == std::optional<std::string>("outside\n");
+    }
+    stop = true;
+    swapper.join();
+    EXPECT_EQ(escaped, 0);
+    EXPECT_GT(inside, 0);
+    EXPECT_EQ(outside.Opened(), std::set<std::string>{});
 }
 
 }  // namespace

@@ -5,13 +5,16 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "macos/described/MachineFile.h"
+#include "tests/support/OpenWatch.h"
 
 namespace {
 using namespace macos::described;
@@ -136,6 +139,12 @@ TEST(ImportTest, OnlyRegularFilesWithinTheLimit) {
     }
     std::string fifo = files.Path("fifo");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::string fifoLink = files.Path("fifo-link");
+    ASSERT_EQ(symlink(fifo.c_str(), fifoLink.c_str()), 0);
+    // Opening a device can have effects, and opening a FIFO wakes a writer waiting on it: neither
+    // is opened, only found to be no regular file.
+    testing_support::OpenWatch opened(files.Path(""));
+    bool device = mknod(files.Path("null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
     struct Case {
         const char* name;
         std::string path;
@@ -146,6 +155,9 @@ TEST(ImportTest, OnlyRegularFilesWithinTheLimit) {
         {"a regular file", regular, std::string("hw.ncpu: 2\n"), ""},
         {"a file just over the limit", large, std::nullopt, "larger than 16 MiB"},
         {"a FIFO, which is not waited on", fifo, std::nullopt, "not a regular file"},
+        {"a link to a FIFO", fifoLink, std::nullopt, "not a regular file"},
+        {"a device of the folder", files.Path("null"), std::nullopt,
+         device ? "not a regular file" : "No such file"},
         {"a folder", files.Path(""), std::nullopt, "not a regular file"},
         {"a device", "/dev/zero", std::nullopt, "not a regular file"},
         {"a missing file", files.Path("missing"), std::nullopt, "No such file"},
@@ -155,6 +167,9 @@ TEST(ImportTest, OnlyRegularFilesWithinTheLimit) {
         std::string reason;
         EXPECT_EQ(ReadBoundedFile(c.path, reason), c.expected);
         EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
+    }
+    if (opened.Works()) {
+        EXPECT_EQ(opened.Opened(), (std::set<std::string>{"sysctl.txt"}));
     }
 }
 
