@@ -199,6 +199,38 @@ TEST(PluginHostTest, ASysrootAnswersFromItsFilesAlone) {
     std::system(("rm -rf " + root).c_str());
 }
 
+// The description of a dump states the files the module reads as the module would read them
+// below it: a link in the dump names a file of the dump, never one of this machine.
+TEST(PluginHostTest, ADescriptionOfASysrootStatesItsOwnFilesOnly) {
+    char pattern[] = "/tmp/sysroot-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string root = pattern, kPreferences = "/var/db/SystemConfiguration/preferences.xml";
+    ASSERT_EQ(std::system(("mkdir -p " + root + "/dump/var/db/SystemConfiguration " + root +
+                           "/elsewhere && printf outside > " + root + "/elsewhere/preferences.xml")
+                              .c_str()),
+              0);
+    struct Case {
+        const char* name;
+        std::string preferences;  // a shell command making the file in the dump
+        nlohmann::json stated;    // what the description states for it; null for nothing
+    };
+    const std::string file = root + "/dump" + kPreferences;
+    const Case cases[] = {
+        {"a file of the dump", "printf inside > " + file, "inside"},
+        {"a link out of the dump", "ln -s ../../../../elsewhere/preferences.xml " + file, nullptr},
+        {"a link to an absolute path", "ln -s " + root + "/elsewhere/preferences.xml " + file, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(std::system(("rm -f " + file + " && " + c.preferences).c_str()), 0);
+        Outcome run = PluginHost("--sysroot " + root + "/dump --describe");
+        ASSERT_EQ(run.status, 0) << run.output;
+        auto files = nlohmann::json::parse(run.output).value("files", nlohmann::json::object());
+        EXPECT_EQ(files.contains(kPreferences) ? files[kPreferences] : nlohmann::json(), c.stated);
+    }
+    std::system(("rm -rf " + root).c_str());
+}
+
 const std::string kHostile = std::string("--plugin ") + SITQX_HOSTILE_PLUGIN;
 // The hostile string: two bytes that are no UTF-8, then a terminal's set-title sequence.
 const std::string kHostileBytes = "\xE9\xFF\x1B]0;pwned\x07 end";
