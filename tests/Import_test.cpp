@@ -11,9 +11,12 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <set>
+#include <sstream>
 
 #include "macos/described/MachineFile.h"
+#include "tests/support/CaptureText.h"
 #include "tests/support/OpenWatch.h"
 
 namespace {
@@ -74,6 +77,60 @@ TEST(ImportTest, FormatByContent) {
         auto text = ReadBoundedFile(Capture(name), reason);
         ASSERT_TRUE(text) << reason;
         EXPECT_EQ(FormatOf(*text), format);
+    }
+}
+
+// A capture that passed through an old Mac's editor ends its lines with CR alone, one from
+// Windows with CRLF, and one pasted together from both with any mix: every format reads each the
+// same, the facts, the warnings and their line numbers, and the errors.
+TEST(ImportTest, EveryLineEndReadsAlike) {
+    const std::pair<const char*, std::string> inputs[] = {
+        {"ioreg -lw0", testing_support::CaptureText("macmini3-1_10.7_ioreg-lw0.txt")},
+        {"ioreg -l", testing_support::CaptureText("macbookpro8-3_10.6.6_ioreg-l.txt")},
+        {"ioreg -rd1", testing_support::CaptureText("macbookpro12-1_ioreg-rd1-c-IOPlatformExpertDevice.txt")},
+        {"sysctl", testing_support::CaptureText("macmini3-1_10.7_sysctl.txt")},
+        {"sysctl -a", testing_support::CaptureText("macbookpro18-1_14.4.1_sysctl-a.txt")},
+        {"vm_stat", testing_support::CaptureText("intel-mac_vm_stat.txt")},
+        {"sw_vers", "ProductName:\tMac OS X\nProductVersion:\t10.6.6\nBuildVersion:\t10J567\n"},
+        {"sysctl with bad lines", "hw.ncpu: 2\nnot a line\nhw.memsize: many\nkern.hostname: mini\n"},
+        {"ioreg with a string over lines",
+         "+-o Root  <class IORegistryEntry, id 0x100000100, retain 10>\n"
+         "  {\n    \"IOKitBuildVersion\" = \"Darwin Kernel Version 11.0.0:\n    root\"\n"
+         "    \"bad\n  }\n"},
+        {"a machine file", "{\n  \"pageSize\": 4096,\n  \"freePages\": 12,\n  \"hostName\": \"mini\"\n}\n"},
+        {"a machine file with a bad value", "{\n  \"pageSize\": 4096,\n  \"freePages\": -1\n}\n"},
+        {"a machine file cut short", "{\n  \"pageSize\": 4096,\n  \"freePages\":"},
+        {"a machine file with a number ending a line", "{\n\"x\": [1,\n2\n],\n\"pageSize\": true}\n"},
+    };
+    auto withEnds = [](std::string text, const std::vector<std::string>& ends) {
+        std::string lf = std::regex_replace(text, std::regex("\r\n"), "\n"), out;
+        size_t next = 0;
+        for (char c : lf) {
+            if (c != '\n') {
+                out += c;
+            } else {
+                out += ends[next++ % ends.size()];
+            }
+        }
+        return out;
+    };
+    auto reading = [](const std::string& text) {
+        Imported read = ReadDescription(text);
+        std::ostringstream out;
+        if (read.error) out << "error " << read.error->line << ": " << read.error->message << "\n";
+        for (const auto& warning : read.warnings) out << warning.line << ": " << warning.message << "\n";
+        out << int(read.versionOrigin) << "\n" << WriteMachineFile(read.machine, read.ioKitClasses);
+        return out.str();
+    };
+    const std::pair<const char*, std::vector<std::string>> ends[] = {
+        {"CRLF", {"\r\n"}}, {"CR", {"\r"}}, {"mixed", {"\n", "\r\n", "\r", "\r\n", "\n"}}};
+    for (const auto& [name, text] : inputs) {
+        ASSERT_FALSE(text.empty()) << name;
+        std::string expected = reading(withEnds(text, {"\n"}));
+        for (const auto& [endsName, lineEnds] : ends) {
+            SCOPED_TRACE(std::string(name) + ", " + endsName);
+            EXPECT_EQ(reading(withEnds(text, lineEnds)), expected);
+        }
     }
 }
 

@@ -12,6 +12,7 @@
 #include <set>
 
 #include "macos/described/MacRoman.h"
+#include "macos/described/TextLines.h"
 
 namespace macos::described {
 namespace {
@@ -66,7 +67,7 @@ struct CountingIterator {
     char* lastRead = nullptr;
     reference operator*() const { return *at; }
     CountingIterator& operator++() {
-        if (*at == '\n') ++*lineEnds;
+        if (EndsLine(*at, *lastRead)) ++*lineEnds;
         *lastRead = *at;
         ++at;
         return *this;
@@ -140,10 +141,7 @@ class TreeBuilder : public nlohmann::json_sax<nlohmann::json> {
         std::string message = ex.what();
         size_t reason = message.find(": ");
         if (reason != std::string::npos) message = message.substr(reason + 2);
-        size_t taken = position < text_.size() ? position : text_.size();
-        size_t line = 1;
-        for (size_t i = 0; i < taken; ++i) line += text_[i] == '\n';
-        if (!error) error = SourceWarning{line, std::move(message)};
+        if (!error) error = SourceWarning{LineAt(text_, position), std::move(message)};
         return false;
     }
 
@@ -187,7 +185,7 @@ class TreeBuilder : public nlohmann::json_sax<nlohmann::json> {
     // The parser reads one character past a number to see where it ends; a line end read so
     // belongs to the next line.
     bool AddNumber(Value v) {
-        bool lookAheadEndsLine = *lastRead_ == '\n';
+        bool lookAheadEndsLine = *lastRead_ == '\n' || *lastRead_ == '\r';
         if (!Add(std::move(v))) return false;
         if (lookAheadEndsLine && !stack_.empty() && stack_.back().value.kind == Value::Kind::Array)
             --stack_.back().value.items.back().line;
@@ -793,9 +791,7 @@ Imported ReadMachineFile(std::string_view text) {
     Imported result;
     size_t valid = UTF8Prefix(text);
     if (valid != text.size()) {
-        size_t line = 1;
-        for (size_t i = 0; i < valid; ++i) line += text[i] == '\n';
-        result.error = SourceWarning{line, "the file is not UTF-8 text"};
+        result.error = SourceWarning{LineAt(text, valid), "the file is not UTF-8 text"};
         return result;
     }
     size_t lineEnds = 0;
