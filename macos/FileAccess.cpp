@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 
 #include "macos/PathBelow.h"
 
@@ -156,24 +157,39 @@ std::optional<std::string> ReadFileStartBelow(const std::string& root, const std
     return bytes;
 }
 
-std::vector<std::string> ListDirectoryBelow(const std::string& root, const std::string& path,
-                                            size_t limit) {
-    std::vector<std::string> names;
+bool EachNameBelow(const std::string& root, const std::string& path, size_t limit,
+                   const EachName& each) {
     bool notFound = false;
     int fd = OpenBelow(root, path, true, notFound);
-    if (fd < 0) return names;
+    if (fd < 0) return false;
     DIR* dir = fdopendir(fd);
     if (!dir) {
         close(fd);
-        return names;
+        return false;
     }
+    bool whole = true;
+    size_t count = 0;
     while (dirent* entry = readdir(dir)) {
-        std::string name = entry->d_name;
+        std::string_view name = entry->d_name;
         if (name == "." || name == "..") continue;
-        if (names.size() == limit) break;
-        names.push_back(std::move(name));
+        if (++count > limit) {
+            whole = false;
+            break;
+        }
+        if (!each(name)) break;
     }
     closedir(dir);
+    return whole;
+}
+
+std::vector<std::string> ListDirectoryBelow(const std::string& root, const std::string& path,
+                                            size_t limit) {
+    std::vector<std::string> names;
+    EachNameBelow(root, path, SIZE_MAX, [&](std::string_view name) {
+        if (names.size() == limit) return false;
+        names.emplace_back(name);
+        return true;
+    });
     std::sort(names.begin(), names.end());
     return names;
 }

@@ -37,6 +37,12 @@ std::optional<std::string> ReadFileStartBelow(const std::string& root, const std
 using EachLine = std::function<bool(std::string_view line, bool whole)>;
 FileResult ReadLinesBelow(const std::string& root, const std::string& path, size_t lineLimit,
                           size_t limit, const EachLine& each);
+// Hands each name in a directory below the root to `each` (in the directory's order, without "."
+// and ".."), which answers false to stop; false when the directory cannot be read or holds more
+// than `limit` names, so a caller that must count every name knows when it could not.
+using EachName = std::function<bool(std::string_view name)>;
+bool EachNameBelow(const std::string& root, const std::string& path, size_t limit,
+                   const EachName& each);
 // The names in a directory below the root, sorted, at most `limit` of them; empty when it cannot
 // be read.
 std::vector<std::string> ListDirectoryBelow(const std::string& root, const std::string& path,

@@ -153,6 +153,37 @@ TEST_F(FileAccessTest, ListsAndFindsBelowTheRootOnly) {
     EXPECT_EQ(ListDirectoryBelow(root_, "/etc", 0), std::vector<std::string>{});
 }
 
+// A caller that must count every name is told when it could not: a folder of more names than the
+// limit, or none to read, is false; stopping early is not.
+TEST_F(FileAccessTest, EachNameSaysWhetherItGaveEveryName) {
+    File(root_ + "/etc/passwd", "");
+    struct Case {
+        const char* name;
+        std::string path;
+        size_t limit, stopAfter;
+        bool whole;
+        size_t seen;
+    };
+    const Case cases[] = {
+        {"every name", "/etc", 2, 9, true, 2},
+        {"stopped after the first", "/etc", 2, 1, true, 1},
+        {"more names than the limit", "/etc", 1, 9, false, 1},
+        {"not a folder", "/etc/passwd", 9, 9, false, 0},
+        {"no folder", "/none", 9, 9, false, 0},
+        {"a folder outside the root", "/../..", 9, 9, true, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::set<std::string> seen;
+        EXPECT_EQ(EachNameBelow(root_, c.path, c.limit, [&](std::string_view name) {
+                      seen.emplace(name);
+                      return seen.size() < c.stopAfter;
+                  }),
+                  c.whole);
+        EXPECT_EQ(seen.size(), c.seen);
+    }
+}
+
 // Opening a device can have effects (a tape rewinds, a modem hangs up), and opening a FIFO wakes a
 // writer waiting on it: nothing but a regular file or a folder is ever opened, below a root or on
 // this machine, links to them included. A device node is made where the test may make one.

@@ -101,8 +101,11 @@ class MemoryDump {
         root_ = pattern;
         Write("proc/meminfo", "MemTotal:        8388608 kB\nMemFree:         1024 kB\n");
         Write("sys/devices/system/memory/block_size_bytes", blockSize + "\n");
-        for (int i = 0; i < onlineBlocks; ++i)
-            Write("sys/devices/system/memory/memory" + std::to_string(i) + "/state", "online\n");
+        // Every block after the first is a link to it, so a dump of many blocks is quick to make.
+        if (onlineBlocks > 0) Write("sys/devices/system/memory/memory0/state", "online\n");
+        for (int i = 1; i < onlineBlocks; ++i)
+            std::filesystem::create_directory_symlink(
+                "memory0", std::filesystem::path(root_) / ("sys/devices/system/memory/memory" + std::to_string(i)));
     }
     ~MemoryDump() {
         std::error_code ignored;
@@ -136,6 +139,7 @@ TEST_F(MemoryTest, DumpedMemoryBlocks) {
         {"two blocks that wrap to 0", "8000000000000000", 2, -1.0},
         {"one block of the largest size: too large for the MiB answer", "ffffffffffffffff", 1, -1.0},
         {"no online block: the meminfo total", "8000000", 0, 8.0 * 1024 * 1048576.0},
+        {"more blocks than 65,536, every one counted", "8000000", 66000, 66000 * 128.0 * 1048576.0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
