@@ -331,4 +331,58 @@ TEST(MachineFileTest, OnlyAnOpeningBraceLooksLikeOne) {
     }
 }
 
+// An entry of very many properties and a dictionary of very many members are written in time
+// that grows with them (so the test's time-out, not a clock, catches a writer that searches the
+// members written so far for each new one), in their order, and read back the same.
+TEST(MachineFileTest, ManyMembersAreWrittenInTheirOrder) {
+    constexpr size_t kMembers = 480000;  // within the values a machine file may hold
+    std::vector<std::pair<std::string, Node>> members;
+    for (size_t i = 0; i < kMembers; ++i) {
+        Node value;
+        value.kind = Node::Kind::Integer;
+        value.integer = int64_t(i);
+        members.emplace_back("k" + std::to_string((i * 7919) % kMembers), value);  // not sorted
+    }
+    Node dictionary;
+    dictionary.kind = Node::Kind::Dict;
+    dictionary.entries = members;
+    macos::IORegistryEntryModel entry;
+    entry.name = "Root";
+    entry.classes = {"IORegistryEntry"};
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, Node>> properties;
+    };
+    const Case cases[] = {
+        {"an entry's properties", members},
+        {"a dictionary's members", {{"many", dictionary}}},
+    };
+    Machine m;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        entry.properties = c.properties;
+        m.ioRegistry.entries = {entry};
+        Imported read = ReadMachineFile(WriteMachineFile(m));
+        ASSERT_FALSE(read.error) << read.error->line << ": " << read.error->message;
+        ExpectSameMachine(m, read.machine);
+    }
+
+    // A key given twice keeps its first place and takes the later value, as it always has.
+    Node twice;
+    twice.kind = Node::Kind::Dict;
+    Node one, two;
+    one.kind = two.kind = Node::Kind::Integer;
+    one.integer = 1;
+    two.integer = 2;
+    twice.entries = {{"a", one}, {"b", one}, {"a", two}};
+    m.ioRegistry.entries[0].properties = {{"twice", twice}};
+    Imported readTwice = ReadMachineFile(WriteMachineFile(m));
+    ASSERT_FALSE(readTwice.error);
+    const Node& written = readTwice.machine.ioRegistry.entries[0].properties[0].second;
+    ASSERT_EQ(written.entries.size(), 2u);
+    EXPECT_EQ(written.entries[0].first, "a");
+    EXPECT_EQ(written.entries[0].second.integer, 2);
+    EXPECT_EQ(written.entries[1].first, "b");
+}
+
 }  // namespace

@@ -10,6 +10,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <unordered_map>
 
 #include "macos/described/MacRoman.h"
 #include "macos/described/TextLines.h"
@@ -744,6 +745,26 @@ bool LooksTagged(const plist::Node& dict) {
     return key == "data" || key == "date" || key == "dictionary";
 }
 
+Json PropertyJson(const plist::Node& node);
+
+// The members as one object, in their order; a key given again takes the later value where the
+// key first stood. ordered_json's own insert searches every member written so far, so the members
+// are appended to its list directly, a key written before found in a table of its own.
+Json MembersJson(const std::vector<std::pair<std::string, plist::Node>>& members) {
+    Json object = Json::object();
+    auto& list = object.get_ref<Json::object_t&>();
+    std::unordered_map<std::string, size_t> at;
+    at.reserve(members.size());
+    for (const auto& [key, value] : members) {
+        auto [where, added] = at.emplace(key, list.size());
+        if (added)
+            list.emplace_back(key, PropertyJson(value));
+        else
+            (list.begin() + std::ptrdiff_t(where->second))->second = PropertyJson(value);
+    }
+    return object;
+}
+
 Json PropertyJson(const plist::Node& node) {
     switch (node.kind) {
         case plist::Node::Kind::String:
@@ -770,9 +791,8 @@ Json PropertyJson(const plist::Node& node) {
             return items;
         }
         case plist::Node::Kind::Dict: {
-            Json members = Json::object();
-            for (const auto& [key, value] : node.entries) members[key] = PropertyJson(value);
-            if (LooksTagged(node)) return Json{{"dictionary", members}};
+            Json members = MembersJson(node.entries);
+            if (LooksTagged(node)) return Json{{"dictionary", std::move(members)}};
             return members;
         }
     }
@@ -879,10 +899,8 @@ std::string WriteMachineFile(const Machine& m, const ClassChains& ioKitClasses) 
             if (!entry.parent.empty()) e["parent"] = entry.parent;
             if (entry.parentLookupFails) e["parentLookupFails"] = true;
             if (entry.propertiesFail) e["propertiesFail"] = true;
-            Json properties = Json::object();
-            for (const auto& [key, value] : entry.properties) properties[key] = PropertyJson(value);
-            e["properties"] = properties;
-            entries.push_back(e);
+            e["properties"] = MembersJson(entry.properties);
+            entries.push_back(std::move(e));
         }
         io["entries"] = entries;
         out["ioRegistry"] = io;
