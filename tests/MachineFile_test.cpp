@@ -117,9 +117,11 @@ Machine EveryFact() {
     m.vmStatistics.purges = 4294967295u;
     m.failingCalls["IOServiceMatching"] = {};
     m.failingCalls["calloc"] = {2, 1};
-    m.sysctlIntegers = {{"hw.ncpu", 8}, {"hw.physicalcpu", -1}};
-    m.mpProcessors = 0;
-    m.currentProcessorMHz = -32768;
+    // Counts and clocks at the ends of their ranges: from 1 (0 or less is no answer) to the most
+    // their words hold; other sysctl names keep any value.
+    m.sysctlIntegers = {{"hw.ncpu", 8}, {"hw.physicalcpu", 2147483647}, {"kern.other", -1}};
+    m.mpProcessors = 4294967295u;
+    m.currentProcessorMHz = 1;
     m.maximumProcessorMHz = 32767;
     m.minimumProcessorMHz = 800;
     m.userFullName = "Ren\xC3\xA9 M\xC3\xBCller";
@@ -256,6 +258,8 @@ TEST(MachineFileTest, ErrorsNameTheirLine) {
         {"a selector of three characters", "{\"gestalt\": {\n\"sys\": 1}}", 2,
          "no Gestalt selector"},
         {"a key twice", "{\"pageSize\": 1,\n \"pageSize\": 2}", 2, "appears twice"},
+        {"a selector twice, spelt two ways", "{\"gestalt\": {\"ramm\": 1,\n\"0x72616D6D\": 2}}", 2,
+         "\"0x72616D6D\" names a selector already given"},
         {"nesting without end",
          "{\"ioRegistry\": {\"entries\": [{\"name\": \"a\", \"properties\": {\"x\": " + deep +
              "}}]}}",
@@ -294,6 +298,53 @@ TEST(MachineFileTest, ErrorsNameTheirLine) {
         EXPECT_NE(read.error->message.find(c.mentions), std::string::npos) << read.error->message;
         EXPECT_EQ(read.error->message.find('\n'), std::string::npos);
         EXPECT_TRUE(read.warnings.empty());
+    }
+}
+
+// A count, clock or size of 0 or less says nothing a caller could use: it is left out, so its
+// query fails, with a warning on its line. A failed answer, and sysctl names that count nothing,
+// keep their values.
+TEST(MachineFileTest, CountsClocksAndSizesBelowOneAreLeftOut) {
+    struct Case {
+        const char* name;
+        std::string text;
+        size_t line;           // of the warning; 0: none
+        const char* expected;  // the machine read, as written again
+    };
+    const Case cases[] = {
+        {"no processors", "{\n\"mpProcessors\": 0}", 2, "{}\n"},
+        {"a current speed below 0", "{\"currentProcessorMHz\": -5}", 1, "{}\n"},
+        {"a highest speed of 0", "{\"maximumProcessorMHz\": 0}", 1, "{}\n"},
+        {"a lowest speed of 0", "{\"minimumProcessorMHz\": 0}", 1, "{}\n"},
+        {"hw.ncpu below 0", "{\"sysctl\": {\n\n\"hw.ncpu\": -5}}", 3, "{}\n"},
+        {"hw.physicalcpu of 0", "{\"sysctl\": {\"hw.physicalcpu\": 0}}", 1, "{}\n"},
+        {"hw.logicalcpu of 0", "{\"sysctl\": {\"hw.logicalcpu\": 0}}", 1, "{}\n"},
+        {"no memory", "{\"gestalt\": {\"ramm\": 0}}", 1, "{}\n"},
+        {"no bytes of memory", "{\"gestalt\": {\"ram \": 0}}", 1, "{}\n"},
+        {"no logical memory", "{\"gestalt\": {\"lram\": {\"response\": 0, \"result\": 0}}}", 1, "{}\n"},
+        {"a clock of 0 Hz", "{\"gestalt\": {\"pclk\": 0}}", 1, "{}\n"},
+        {"a bus of 0 Hz", "{\"gestalt\": {\"bclk\": 0}}", 1, "{}\n"},
+        {"a clock below 0 MHz", "{\"gestalt\": {\"mclk\": -1}}", 1, "{}\n"},
+        {"a bus of 0 MHz", "{\"gestalt\": {\"bclm\": 0}}", 1, "{}\n"},
+        {"a page size of 0", "{\"pageSize\": 0}", 1, "{}\n"},
+        {"a clock above 2^31 Hz is one", "{\"gestalt\": {\"pclk\": 3000000000}}", 0,
+         "{\n  \"gestalt\": {\n    \"pclk\": 3000000000\n  }\n}\n"},
+        {"a failed answer stays", "{\"gestalt\": {\"ramm\": {\"result\": -5551}}}", 0,
+         "{\n  \"gestalt\": {\n    \"ramm\": {\n      \"result\": -5551\n    }\n  }\n}\n"},
+        {"no free pages is a count", "{\"freePages\": 0}", 0, "{\n  \"freePages\": 0\n}\n"},
+        {"another sysctl name keeps its value", "{\"sysctl\": {\"kern.x\": -1}}", 0,
+         "{\n  \"sysctl\": {\n    \"kern.x\": -1\n  }\n}\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Imported read = ReadMachineFile(c.text);
+        ASSERT_FALSE(read.error) << read.error->message;
+        EXPECT_EQ(WriteMachineFile(read.machine), c.expected);
+        ASSERT_EQ(read.warnings.size(), c.line ? 1u : 0u);
+        if (c.line) {
+            EXPECT_EQ(read.warnings[0].line, c.line);
+            EXPECT_NE(read.warnings[0].message.find("left out"), std::string::npos);
+        }
     }
 }
 

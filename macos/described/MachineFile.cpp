@@ -271,6 +271,27 @@ std::string NormalFilePath(std::string_view path) {
     return normal;
 }
 
+// The selectors that answer a memory size or a clock: the memory sizes and the hertz figures
+// are read unsigned by their callers, the megahertz ones signed.
+constexpr OSType kUnsignedSelectors[] = {FourCharCode("ramm"), FourCharCode("ram "),
+                                         FourCharCode("lram"), FourCharCode("pclk"),
+                                         FourCharCode("bclk")};
+constexpr OSType kMegahertzSelectors[] = {FourCharCode("mclk"), FourCharCode("bclm")};
+bool IsUnsignedSelector(OSType selector) {
+    for (OSType s : kUnsignedSelectors)
+        if (s == selector) return true;
+    return false;
+}
+bool IsSizeSelector(OSType selector) {
+    for (OSType s : kMegahertzSelectors)
+        if (s == selector) return true;
+    return IsUnsignedSelector(selector);
+}
+// The sysctl names that count processors.
+bool IsProcessorCount(const std::string& name) {
+    return name == "hw.ncpu" || name == "hw.physicalcpu" || name == "hw.logicalcpu";
+}
+
 class ModelReader {
   public:
     Imported result;
@@ -284,7 +305,7 @@ class ModelReader {
             if (key == "gestalt")
                 Gestalt(value);
             else if (key == "pageSize")
-                m.pageSize = Whole<UInt32>(value, key);
+                m.pageSize = Positive(value, key, Whole<UInt32>(value, key));
             else if (key == "freePages")
                 m.freePages = Whole<UInt32>(value, key);
             else if (key == "vmStatistics")
@@ -294,13 +315,13 @@ class ModelReader {
             else if (key == "sysctl")
                 Sysctl(value);
             else if (key == "mpProcessors")
-                m.mpProcessors = Whole<UInt32>(value, key);
+                m.mpProcessors = Positive(value, key, Whole<UInt32>(value, key));
             else if (key == "currentProcessorMHz")
-                m.currentProcessorMHz = Whole<SInt16>(value, key);
+                m.currentProcessorMHz = Positive(value, key, Whole<SInt16>(value, key));
             else if (key == "maximumProcessorMHz")
-                m.maximumProcessorMHz = Whole<SInt16>(value, key);
+                m.maximumProcessorMHz = Positive(value, key, Whole<SInt16>(value, key));
             else if (key == "minimumProcessorMHz")
-                m.minimumProcessorMHz = Whole<SInt16>(value, key);
+                m.minimumProcessorMHz = Positive(value, key, Whole<SInt16>(value, key));
             else if (key == "userFullName")
                 m.userFullName = Text(value, key);
             else if (key == "userShortName")
@@ -335,6 +356,15 @@ class ModelReader {
     }
     void Unknown(const Value& at, const std::string& key) {
         result.warnings.push_back({at.line, "unknown key \"" + key + "\" ignored"});
+    }
+    // A count, clock or size of 0 or less is no answer: left out, so its query fails, with a
+    // warning on its line.
+    template <typename T>
+    std::optional<T> Positive(const Value& at, const std::string& key, std::optional<T> value) {
+        if (!value || *value > 0) return value;
+        result.warnings.push_back({at.line, "\"" + key + "\" is " + std::to_string(*value) +
+                                                ", not a count, clock or size; left out"});
+        return std::nullopt;
     }
 
     // A whole number of type T, given as a JSON integer within T's range.
@@ -432,8 +462,15 @@ class ModelReader {
                 auto word = Word(answer, key);
                 if (word) out.response = *word;
             }
-            if (!result.machine.gestalt.emplace(*selector, out).second)
+            if (result.machine.gestalt.count(*selector))
                 return Error(answer, "\"" + key + "\" names a selector already given");
+            if (out.result == noErr && IsSizeSelector(*selector)) {
+                // A size or clock answered as 0 (or, for the megahertz ones, below 0).
+                bool isUnsigned = IsUnsignedSelector(*selector);
+                int64_t size = isUnsigned ? int64_t(UInt32(out.response)) : int64_t(out.response);
+                if (!Positive(answer, key, std::optional<int64_t>(size))) continue;
+            }
+            result.machine.gestalt.emplace(*selector, out);
         }
     }
     static std::optional<OSType> Selector(const std::string& key) {
@@ -460,6 +497,7 @@ class ModelReader {
         for (const auto& [name, value] : v.members) {
             auto number = Whole<SInt32>(value, name);
             if (!number) return;
+            if (IsProcessorCount(name) && !Positive(value, name, number)) continue;
             result.machine.sysctlIntegers[name] = *number;
         }
     }
@@ -835,10 +873,9 @@ std::string WriteMachineFile(const Machine& m, const ClassChains& ioKitClasses) 
     if (!m.gestalt.empty()) {
         Json gestalt = Json::object();
         for (const auto& [selector, answer] : m.gestalt) {
-            // The memory selectors' callers read them unsigned, so they are written so.
-            bool isUnsigned = selector == FourCharCode("ramm") ||
-                              selector == FourCharCode("ram ") || selector == FourCharCode("lram");
-            Json response = isUnsigned ? Json(UInt32(answer.response)) : Json(answer.response);
+            // The memory and hertz selectors' callers read them unsigned, so they are written so.
+            Json response = IsUnsignedSelector(selector) ? Json(UInt32(answer.response))
+                                                         : Json(answer.response);
             if (answer.result == noErr)
                 gestalt[SelectorKey(selector)] = response;
             else if (answer.response == 0)

@@ -87,8 +87,10 @@ std::optional<uint64_t> InstalledBytes(const LiveFiles& files, std::optional<uin
     return cache.installed;
 }
 
+// A size of 0 (a dump's "MemTotal: 0 kB", or less than a MiB for "ramm") is no answer.
 void AddIfFits(Machine& machine, OSType selector, std::optional<uint64_t> value) {
-    if (value && *value <= UINT32_MAX) machine.gestalt[selector] = {SInt32(UInt32(*value)), noErr};
+    if (value && *value > 0 && *value <= UINT32_MAX)
+        machine.gestalt[selector] = {SInt32(UInt32(*value)), noErr};
 }
 
 std::optional<uint64_t> PageSize(const LiveFiles& files) {
