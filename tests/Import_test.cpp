@@ -134,6 +134,52 @@ TEST(ImportTest, EveryLineEndReadsAlike) {
     }
 }
 
+// Two files of one kind say the same facts as exactly: the later one wins, as it would over any
+// earlier file.
+TEST(ImportTest, OfTwoFilesOfOneKindTheLaterWins) {
+    struct Case {
+        const char* name;
+        std::string earlier, later;
+        const char* expected;  // a machine file
+    };
+    const Case cases[] = {
+        {"two sw_vers", "ProductName:\tMac OS X\nProductVersion:\t10.6.6\n",
+         "ProductName:\tMac OS X\nProductVersion:\t10.6.8\n",
+         R"({"gestalt": {"sys1": 10, "sys2": 6, "sys3": 8, "sysv": 4200}})"},
+        {"two kernel releases", "kern.osrelease: 10.8.0\n", "kern.osrelease: 11.0.0\n",
+         R"({"gestalt": {"sys1": 10, "sys2": 7, "sys3": 0, "sysv": 4208}})"},
+        {"two vm_stat", "Mach Virtual Memory Statistics: (page size of 4096 bytes)\nPages free: 10.\n",
+         "Mach Virtual Memory Statistics: (page size of 16384 bytes)\nPages free: 20.\n",
+         R"({"pageSize": 16384, "freePages": 20})"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Imported merged;
+        Merge(merged, ReadDescription(c.earlier));
+        Merge(merged, ReadDescription(c.later));
+        EXPECT_EQ(WriteMachineFile(merged.machine), WriteMachineFile(ReadMachineFile(c.expected).machine));
+    }
+}
+
+// The display with the menu bar is the one Mac OS X lists first: an ioreg dump's main display is
+// its first.
+TEST(ImportTest, TheMainDisplayOfADumpIsItsFirst) {
+    const std::string text =
+        "+-o Root  <class IORegistryEntry, id 0x1, retain 9>\n"
+        "  +-o ATIFramebuffer  <class ATIFramebuffer, id 0x2, retain 5>\n"
+        "    +-o IODisplayConnect  <class IODisplayConnect, id 0x3, retain 5>\n"
+        "      +-o AppleDisplay  <class AppleDisplay, id 0x4, retain 5>\n"
+        "  +-o NVDA  <class NVDA, id 0x5, retain 5>\n"
+        "    +-o IODisplayConnect  <class IODisplayConnect, id 0x6, retain 5>\n"
+        "      +-o AppleDisplay  <class AppleDisplay, id 0x7, retain 5>\n";
+    Imported read = ReadDescription(text);
+    ASSERT_FALSE(read.error);
+    ASSERT_EQ(read.machine.displays.size(), 2u);
+    EXPECT_EQ(read.machine.displays[0].registryEntry, "ATIFramebuffer id 0x2");
+    EXPECT_EQ(read.machine.mainDisplay, read.machine.displays[0].id);
+    EXPECT_NE(read.machine.mainDisplay, read.machine.displays[1].id);
+}
+
 // Merging two files given as machine files, with the version origin each would have.
 TEST(ImportTest, LaterFactsWin) {
     struct Case {

@@ -161,6 +161,10 @@ TEST_F(InstallTest, InstalledProgramLoadsTheInstalledPlugin) {
         {"through a link in another folder",
          "mkdir -p links && ln -sf ../" + tree + "/bin/plugin-host links/plugin-host",
          "links/plugin-host", tree + "/lib/systeminformationtqx/SystemInformationTQX.so"},
+        {"a folder where the installed plugin should be is passed over for the one beside it",
+         "cp -a " + tree + " folder && cd folder && mv lib/systeminformationtqx/SystemInformationTQX.so bin/ && "
+         "mkdir lib/systeminformationtqx/SystemInformationTQX.so",
+         "folder/bin/plugin-host", "folder/bin/SystemInformationTQX.so"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
