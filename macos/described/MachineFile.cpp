@@ -560,6 +560,7 @@ class ModelReader {
                     entry.propertiesFail = Flag(value, key).value_or(false);
                 } else if (key == "properties") {
                     if (!Expect(value, Value::Kind::Object, key)) return;
+                    entry.properties.reserve(value.members.size());
                     for (const auto& [name, property] : value.members) {
                         auto node = Property(property, name);
                         if (!node) return;
@@ -598,6 +599,7 @@ class ModelReader {
                 return node;
             case Value::Kind::Array:
                 node.kind = plist::Node::Kind::Array;
+                node.items.reserve(v.items.size());
                 for (const Value& item : v.items) {
                     auto child = Property(item, what);
                     if (!child) return std::nullopt;
@@ -636,6 +638,7 @@ class ModelReader {
     std::optional<plist::Node> Dictionary(const Value& v, const std::string& what) {
         plist::Node node;
         node.kind = plist::Node::Kind::Dict;
+        node.entries.reserve(v.members.size());
         for (const auto& [key, member] : v.members) {
             auto child = Property(member, what + "/" + key);
             if (!child) return std::nullopt;
