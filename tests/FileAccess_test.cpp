@@ -4,10 +4,18 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <cstddef>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -151,6 +159,14 @@ TEST_F(FileAccessTest, ListsAndFindsBelowTheRootOnly) {
     EXPECT_FALSE(ExistsBelow(root_, "/secret"));
     EXPECT_FALSE(ExistsBelow(root_, "/../secret"));
     EXPECT_EQ(ListDirectoryBelow(root_, "/etc", 0), std::vector<std::string>{});
+    // Sorted, whatever order the directory keeps them in.
+    std::vector<std::string> names = {"hostname"};
+    for (int i = 140; i > 100; --i) {
+        names.push_back("n" + std::to_string(i));
+        File(root_ + "/etc/" + names.back(), "");
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(ListDirectoryBelow(root_, "/etc"), names);
 }
 
 // A caller that must count every name is told when it could not: a folder of more names than the
@@ -212,6 +228,47 @@ TEST_F(FileAccessTest, NothingButRegularFilesIsOpenedAtAll) {
     EXPECT_EQ(ReadFileBelow("/", dir_ + "/secret", 64), std::optional<std::string>("outside\n"));
     EXPECT_EQ(dump.Opened(), std::set<std::string>{"hostname"});
     EXPECT_EQ(machine.Opened(), std::set<std::string>{"secret"});
+}
+
+// Where the kernel has no openat2 (before Linux 5.6, or behind a filter that refuses system
+// calls it does not know), the walk reads below the root the same. A child of the test is given
+// such a kernel by a seccomp filter that answers openat2 with ENOSYS.
+TEST_F(FileAccessTest, AKernelWithoutOpenat2ReadsBelowTheRootTheSame) {
+    Link("/etc/hostname", root_ + "/etc/absolute-link");
+    Link(dir_ + "/secret", root_ + "/etc/outside-link");
+    Link("../etc", root_ + "/sys/etc-link");
+    ASSERT_EQ(mkfifo((root_ + "/etc/fifo").c_str(), 0644), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        sock_filter filter[] = {
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_openat2, 0, 1),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (ENOSYS & SECCOMP_RET_DATA)),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        };
+        sock_fprog program = {sizeof filter / sizeof filter[0], filter};
+        if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+            prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
+            _exit(77);
+        int fd = open(root_.c_str(), O_PATH | O_DIRECTORY);
+        bool noOpenat2 = syscall(SYS_openat2, fd, "/etc", nullptr, 0) < 0 && errno == ENOSYS;
+        std::string bytes;
+        bool same = noOpenat2 &&
+                    ReadFileBelow(root_, "/etc/hostname", 64, bytes) == FileResult::Read && bytes == "inside\n" &&
+                    ReadFileBelow(root_, "/sys/etc-link/hostname", 64, bytes) == FileResult::Read &&
+                    ReadFileBelow(root_, "/etc/absolute-link", 64, bytes) == FileResult::Read &&
+                    ReadFileBelow(root_, "/etc/outside-link", 64, bytes) == FileResult::NotFound &&
+                    ReadFileBelow(root_, "/../secret", 64, bytes) == FileResult::NotFound &&
+                    ReadFileBelow(root_, "/etc/fifo", 64, bytes) == FileResult::Refused &&
+                    ListDirectoryBelow(root_, "/sys") == std::vector<std::string>{"etc-link"};
+        _exit(same ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no seccomp filter here";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the walk read below the root as the kernel does";
 }
 
 // A dump that changes while it is read: a folder of the path and a link out of the root trade

@@ -240,6 +240,11 @@ TEST(ImportTest, OnlyRegularFilesWithinTheLimit) {
         std::ofstream(large, std::ios::binary) << "x";
         fs::resize_file(large, kMostFileBytes + 1);
     }
+    std::string limit = files.Path("limit.txt");
+    {
+        std::ofstream(limit, std::ios::binary) << "x";
+        fs::resize_file(limit, kMostFileBytes);
+    }
     std::string fifo = files.Path("fifo");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     std::string fifoLink = files.Path("fifo-link");
@@ -256,6 +261,7 @@ TEST(ImportTest, OnlyRegularFilesWithinTheLimit) {
     };
     const Case cases[] = {
         {"a regular file", regular, std::string("hw.ncpu: 2\n"), ""},
+        {"a file of the limit exactly", limit, "x" + std::string(kMostFileBytes - 1, '\0'), ""},
         {"a file just over the limit", large, std::nullopt, "larger than 16 MiB"},
         {"a FIFO, which is not waited on", fifo, std::nullopt, "not a regular file"},
         {"a link to a FIFO", fifoLink, std::nullopt, "not a regular file"},
@@ -272,7 +278,7 @@ TEST(ImportTest, OnlyRegularFilesWithinTheLimit) {
         EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
     }
     if (opened.Works()) {
-        EXPECT_EQ(opened.Opened(), (std::set<std::string>{"sysctl.txt"}));
+        EXPECT_EQ(opened.Opened(), (std::set<std::string>{"sysctl.txt", "limit.txt"}));
     }
 }
 

@@ -72,6 +72,9 @@ TEST_F(PathBelowTest, BothResolveLinksInsideTheRootOnly) {
     Link("loop-a", root_ + "/etc/loop-b");
     Link("../etc", root_ + "/sys/etc-link");
     Link("/proc/self/root", root_ + "/sys/this-machine");
+    // Chains of links as long as the kernel follows (40), and one longer.
+    for (int n = 1; n <= 41; ++n)
+        Link(n == 41 ? "/etc/hostname" : "chain" + std::to_string(n + 1), root_ + "/sys/chain" + std::to_string(n));
     struct Case {
         const char* name;
         std::string path;
@@ -93,6 +96,8 @@ TEST_F(PathBelowTest, BothResolveLinksInsideTheRootOnly) {
         {"below a missing folder", "/none/hostname", "", true},
         {"below a file", "/etc/hostname/x", "", true},
         {"links in a loop", "/etc/loop-a", "", false},
+        {"a chain of 40 links", "/sys/chain2", "/etc/hostname", false},
+        {"a chain of 41 links is refused", "/sys/chain1", "", false},
     };
     for (const auto& resolver : kResolvers) {
         for (const auto& c : cases) {

@@ -104,6 +104,16 @@ TEST_F(StringViewsTest, EmptyByteViews) {
     }
     EXPECT_EQ(ServiceCalls(), Calls{"PluginGetStringData(s1, 0xFFFF) -> 0"}) << "nothing to dispose";
     host::Release(string);
+    // An empty string's data is no bytes at all: null, as a null string's, and nothing to dispose
+    // but the record.
+    Host(2013.03);
+    REALstring empty = String("", 0x0600);
+    {
+        rbData view(empty);
+        EXPECT_EQ(view.Data(), nullptr);
+        EXPECT_EQ(view.Length(), 0);
+    }
+    host::Release(empty);
 }
 
 // A host before 2013.0 hands over its string record, whose count word a broken host may leave

@@ -149,7 +149,7 @@ TEST(PluginHostTest, TracePrintsTheServiceCallsOnStandardError) {
     ASSERT_EQ(traced.status, 0);
     EXPECT_EQ(quiet.output.find("os: "), std::string::npos) << "no trace unless asked";
     for (const char* line : {"host: first-stage lookup ResolverPPC\n", "host: PluginRegisterModule()\n",
-                             "os: Gestalt('ramm')\n", "os: read /sys/devices/system/memory/"})
+                             "os: Gestalt('ramm')\n", "os: read /sys/devices/system/memory/\n"})
         EXPECT_NE(traced.output.find(line), std::string::npos) << line << " in " << traced.output;
 }
 
