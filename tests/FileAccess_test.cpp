@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/filter.h>
+#include <linux/openat2.h>
 #include <linux/seccomp.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
@@ -252,7 +253,9 @@ TEST_F(FileAccessTest, AKernelWithoutOpenat2ReadsBelowTheRootTheSame) {
             prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
             _exit(77);
         int fd = open(root_.c_str(), O_PATH | O_DIRECTORY);
-        bool noOpenat2 = syscall(SYS_openat2, fd, "/etc", nullptr, 0) < 0 && errno == ENOSYS;
+        open_how how = {};
+        how.flags = O_PATH;
+        bool noOpenat2 = syscall(SYS_openat2, fd, "/etc", &how, sizeof how) < 0 && errno == ENOSYS;
         std::string bytes;
         bool same = noOpenat2 &&
                     ReadFileBelow(root_, "/etc/hostname", 64, bytes) == FileResult::Read && bytes == "inside\n" &&
