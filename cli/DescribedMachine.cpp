@@ -4,6 +4,7 @@
 
 #include "cli/StandardOutput.h"
 #include "host/TextOutput.h"
+#include "macos/FileAccess.h"
 #include "macos/Machine.h"
 #include "macos/described/Import.h"
 #include "macos/described/MachineFile.h"
@@ -21,13 +22,12 @@ constexpr size_t kMostWarningsShown = 50;
 
 void StateModuleFiles(macos::Machine& machine) {
     if (!machine.fileSystemRoot) return;
-    std::string root = *machine.fileSystemRoot;
-    while (!root.empty() && root.back() == '/') root.pop_back();
-    for (const char* path : kModuleFiles) {
-        std::string reason;
-        if (auto bytes = macos::described::ReadBoundedFile(root + path, reason))
+    const std::string root = *machine.fileSystemRoot;
+    // Read below the root as the module reads them, so no link in a dump states a file of this
+    // machine.
+    for (const char* path : kModuleFiles)
+        if (auto bytes = macos::ReadFileBelow(root, path, macos::described::kMostFileBytes))
             machine.files[path] = *bytes;
-    }
     machine.fileSystemRoot.reset();
 }
 

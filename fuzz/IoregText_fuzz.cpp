@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "macos/described/IoregText.h"
+#include "macos/described/TextLines.h"
 
 namespace {
 
@@ -50,8 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                                 std::string(1, char(data[0]))};
     IoregDump dump = ReadIoreg(text, extra);
 
-    size_t lines = 1;
-    for (char c : text) lines += c == '\n';
+    size_t lines = LineAt(text, text.size());
     std::set<std::string> names;
     for (const auto& entry : dump.entries) {
         Check(entry.parent.empty() || names.count(entry.parent),

@@ -1,19 +1,19 @@
 // Any bytes as sw_vers output: never a crash or a hang, a warning only for a line the text has,
 // and facts that a machine file can state and read back.
-#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
 
 #include "macos/described/MachineFile.h"
 #include "macos/described/SwVersText.h"
+#include "macos/described/TextLines.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace macos::described;
     std::string_view text(reinterpret_cast<const char*>(data), size);
     LooksLikeSwVers(text);
     Imported read = ReadSwVers(text);
-    size_t lines = size_t(std::count(text.begin(), text.end(), '\n')) + 1;
+    size_t lines = macos::described::LineAt(text, text.size());
     for (const auto& warning : read.warnings)
         if (warning.line == 0 || warning.line > lines) std::abort();
     if (ReadMachineFile(WriteMachineFile(read.machine)).error) std::abort();

@@ -7,102 +7,57 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <deque>
+#include <cstdint>
+
+#include "macos/PathBelow.h"
 
 namespace macos {
 namespace {
-
-// Links followed in one path before it is refused, as the kernel's own limit.
-constexpr int kLinkLimit = 40;
 
 bool ValidPath(const std::string& path) {
     return !path.empty() && path[0] == '/' && path.find('\0') == std::string::npos;
 }
 
-std::deque<std::string> Components(const std::string& path) {
-    std::deque<std::string> parts;
-    size_t start = 0;
-    while (start <= path.size()) {
-        size_t end = path.find('/', start);
-        if (end == std::string::npos) end = path.size();
-        if (end > start) parts.push_back(path.substr(start, end - start));
-        start = end + 1;
-    }
-    return parts;
-}
-
-std::string Joined(const std::vector<std::string>& parts) {
-    std::string path = ".";
-    for (const auto& part : parts) path += "/" + part;
-    return path;
-}
-
-// An open descriptor of the root directory, closed with its holder.
-struct RootDescriptor {
+// An open descriptor, closed with its holder.
+struct Descriptor {
     int fd = -1;
-    explicit RootDescriptor(const std::string& root) {
-        if (ValidPath(root)) fd = open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    }
-    ~RootDescriptor() {
+    explicit Descriptor(int open) : fd(open) {}
+    ~Descriptor() {
         if (fd >= 0) close(fd);
     }
-    RootDescriptor(const RootDescriptor&) = delete;
-    RootDescriptor& operator=(const RootDescriptor&) = delete;
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
 };
 
-// The path relative to the root descriptor that the absolute path names once every link in it
-// is resolved inside the root; absent when a component is missing (notFound set) or links loop.
-std::optional<std::string> ResolveBelow(int rootFd, const std::string& path, bool& notFound) {
-    std::deque<std::string> pending = Components(path);
-    std::vector<std::string> resolved;
-    int links = 0;
-    while (!pending.empty()) {
-        std::string part = std::move(pending.front());
-        pending.pop_front();
-        if (part == ".") continue;
-        if (part == "..") {
-            if (!resolved.empty()) resolved.pop_back();
-            continue;
-        }
-        resolved.push_back(part);
-        std::string candidate = Joined(resolved);
-        struct stat facts;
-        if (fstatat(rootFd, candidate.c_str(), &facts, AT_SYMLINK_NOFOLLOW) != 0) {
-            notFound = errno == ENOENT || errno == ENOTDIR;
-            return std::nullopt;
-        }
-        if (!S_ISLNK(facts.st_mode)) continue;
-        if (++links > kLinkLimit) return std::nullopt;
-        char target[4096];
-        ssize_t length = readlinkat(rootFd, candidate.c_str(), target, sizeof target);
-        if (length <= 0 || size_t(length) == sizeof target) return std::nullopt;
-        std::string text(target, size_t(length));
-        if (text.find('\0') != std::string::npos) return std::nullopt;
-        resolved.pop_back();
-        if (text[0] == '/') resolved.clear();
-        auto more = Components(text);
-        pending.insert(pending.begin(), more.begin(), more.end());
-    }
-    return Joined(resolved);
-}
-
-// Opens the path below the root without following anything out of it, never blocking.
-int OpenBelow(const std::string& root, const std::string& path, int flags, bool& notFound) {
+// An O_PATH descriptor of what the path names below the root, which opens nothing: a device or a
+// FIFO is only ever opened for reading once its type is known.
+int OpenPathOf(const std::string& root, const std::string& path, bool& notFound) {
     notFound = false;
     if (!ValidPath(path)) return -1;
-    flags |= O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
     if (root == "/") {
-        int fd = open(path.c_str(), flags);
+        int fd = open(path.c_str(), O_PATH | O_CLOEXEC);
         if (fd < 0) notFound = errno == ENOENT || errno == ENOTDIR;
         return fd;
     }
-    RootDescriptor rootDir(root);
+    if (!ValidPath(root)) return -1;
+    Descriptor rootDir(open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (rootDir.fd < 0) return -1;
-    auto relative = ResolveBelow(rootDir.fd, path, notFound);
-    if (!relative) return -1;
-    int fd = openat(rootDir.fd, relative->c_str(), flags | O_NOFOLLOW);
-    if (fd < 0) notFound = errno == ENOENT;
-    return fd;
+    return OpenPathBelow(rootDir.fd, path, notFound);
+}
+
+// Opens the path below the root for reading when it is of the type asked for (a regular file or
+// a directory), never blocking; -1 otherwise.
+int OpenBelow(const std::string& root, const std::string& path, bool directory, bool& notFound) {
+    Descriptor named(OpenPathOf(root, path, notFound));
+    if (named.fd < 0) return -1;
+    struct stat facts;
+    if (fstat(named.fd, &facts) != 0) return -1;
+    if (directory) {
+        if (!S_ISDIR(facts.st_mode)) return -1;
+        return openat(named.fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    }
+    if (!S_ISREG(facts.st_mode)) return -1;
+    return ReopenForReading(named.fd);
 }
 
 }  // namespace
@@ -117,7 +72,7 @@ template <typename Take>
 FileResult ReadRegularBelow(const std::string& root, const std::string& path, size_t limit,
                             bool stopAtLimit, Take&& take) {
     bool notFound = false;
-    int fd = OpenBelow(root, path, O_RDONLY, notFound);
+    int fd = OpenBelow(root, path, false, notFound);
     if (fd < 0) return notFound ? FileResult::NotFound : FileResult::Refused;
     struct stat facts;
     FileResult result = FileResult::Refused;
@@ -202,37 +157,47 @@ std::optional<std::string> ReadFileStartBelow(const std::string& root, const std
     return bytes;
 }
 
-std::vector<std::string> ListDirectoryBelow(const std::string& root, const std::string& path,
-                                            size_t limit) {
-    std::vector<std::string> names;
+bool EachNameBelow(const std::string& root, const std::string& path, size_t limit,
+                   const EachName& each) {
     bool notFound = false;
-    int fd = OpenBelow(root, path, O_RDONLY | O_DIRECTORY, notFound);
-    if (fd < 0) return names;
+    int fd = OpenBelow(root, path, true, notFound);
+    if (fd < 0) return false;
     DIR* dir = fdopendir(fd);
     if (!dir) {
         close(fd);
-        return names;
+        return false;
     }
+    bool whole = true;
+    size_t count = 0;
     while (dirent* entry = readdir(dir)) {
-        std::string name = entry->d_name;
+        std::string_view name = entry->d_name;
         if (name == "." || name == "..") continue;
-        if (names.size() == limit) break;
-        names.push_back(std::move(name));
+        if (++count > limit) {
+            whole = false;
+            break;
+        }
+        if (!each(name)) break;
     }
     closedir(dir);
+    return whole;
+}
+
+std::vector<std::string> ListDirectoryBelow(const std::string& root, const std::string& path,
+                                            size_t limit) {
+    std::vector<std::string> names;
+    EachNameBelow(root, path, SIZE_MAX, [&](std::string_view name) {
+        if (names.size() == limit) return false;
+        names.emplace_back(name);
+        return true;
+    });
     std::sort(names.begin(), names.end());
     return names;
 }
 
 bool ExistsBelow(const std::string& root, const std::string& path) {
-    if (!ValidPath(path)) return false;
-    if (root == "/") {
-        struct stat facts;
-        return stat(path.c_str(), &facts) == 0;
-    }
-    RootDescriptor rootDir(root);
     bool notFound = false;
-    return rootDir.fd >= 0 && ResolveBelow(rootDir.fd, path, notFound).has_value();
+    Descriptor named(OpenPathOf(root, path, notFound));
+    return named.fd >= 0;
 }
 
 }  // namespace macos

@@ -1,9 +1,11 @@
 // The one way this layer reads a file: below a root directory that stands for the file-system
 // root, bounded, and of regular files only, so that a FIFO, a device or a link to one is a failed
-// read and never a hang, and no file, however large, is held whole beyond its limit.
+// read and never a hang, and no file, however large, is held whole beyond its limit. The type is
+// checked on a descriptor that opens nothing (O_PATH) before the file is opened for reading, so a
+// device is never opened at all; the file is then opened through /proc/self/fd.
 // For the root "/" paths are this machine's own; for any other root every component is resolved
-// inside it, links included (an absolute link starts again at the root, ".." stops at it), so no
-// path leads out of the root.
+// inside it in one step (macos/PathBelow.h), links included (an absolute link starts again at the
+// root, ".." stops at it), so no path leads out of the root, even while the tree changes.
 #pragma once
 #include <cstddef>
 #include <functional>
@@ -35,6 +37,12 @@ std::optional<std::string> ReadFileStartBelow(const std::string& root, const std
 using EachLine = std::function<bool(std::string_view line, bool whole)>;
 FileResult ReadLinesBelow(const std::string& root, const std::string& path, size_t lineLimit,
                           size_t limit, const EachLine& each);
+// Hands each name in a directory below the root to `each` (in the directory's order, without "."
+// and ".."), which answers false to stop; false when the directory cannot be read or holds more
+// than `limit` names, so a caller that must count every name knows when it could not.
+using EachName = std::function<bool(std::string_view name)>;
+bool EachNameBelow(const std::string& root, const std::string& path, size_t limit,
+                   const EachName& each);
 // The names in a directory below the root, sorted, at most `limit` of them; empty when it cannot
 // be read.
 std::vector<std::string> ListDirectoryBelow(const std::string& root, const std::string& path,

@@ -5,13 +5,19 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
 
 #include "macos/described/MachineFile.h"
+#include "tests/support/CaptureText.h"
+#include "tests/support/OpenWatch.h"
 
 namespace {
 using namespace macos::described;
@@ -82,6 +88,106 @@ TEST(ImportTest, FormatByContent) {
     }
 }
 
+// A capture that passed through an old Mac's editor ends its lines with CR alone, one from
+// Windows with CRLF, and one pasted together from both with any mix: every format reads each the
+// same, the facts, the warnings and their line numbers, and the errors.
+TEST(ImportTest, EveryLineEndReadsAlike) {
+    const std::pair<const char*, std::string> inputs[] = {
+        {"ioreg -lw0", testing_support::CaptureText("macmini3-1_10.7_ioreg-lw0.txt")},
+        {"ioreg -l", testing_support::CaptureText("macbookpro8-3_10.6.6_ioreg-l.txt")},
+        {"ioreg -rd1", testing_support::CaptureText("macbookpro12-1_ioreg-rd1-c-IOPlatformExpertDevice.txt")},
+        {"sysctl", testing_support::CaptureText("macmini3-1_10.7_sysctl.txt")},
+        {"sysctl -a", testing_support::CaptureText("macbookpro18-1_14.4.1_sysctl-a.txt")},
+        {"vm_stat", testing_support::CaptureText("intel-mac_vm_stat.txt")},
+        {"sw_vers", "ProductName:\tMac OS X\nProductVersion:\t10.6.6\nBuildVersion:\t10J567\n"},
+        {"sysctl with bad lines", "hw.ncpu: 2\nnot a line\nhw.memsize: many\nkern.hostname: mini\n"},
+        {"ioreg with a string over lines",
+         "+-o Root  <class IORegistryEntry, id 0x100000100, retain 10>\n"
+         "  {\n    \"IOKitBuildVersion\" = \"Darwin Kernel Version 11.0.0:\n    root\"\n"
+         "    \"bad\n  }\n"},
+        {"a machine file", "{\n  \"pageSize\": 4096,\n  \"freePages\": 12,\n  \"hostName\": \"mini\"\n}\n"},
+        {"a machine file with a bad value", "{\n  \"pageSize\": 4096,\n  \"freePages\": -1\n}\n"},
+        {"a machine file cut short", "{\n  \"pageSize\": 4096,\n  \"freePages\":"},
+        {"a machine file with a number ending a line", "{\n\"x\": [1,\n2\n],\n\"pageSize\": true}\n"},
+    };
+    auto withEnds = [](std::string text, const std::vector<std::string>& ends) {
+        std::string lf = std::regex_replace(text, std::regex("\r\n"), "\n"), out;
+        size_t next = 0;
+        for (char c : lf) {
+            if (c != '\n') {
+                out += c;
+            } else {
+                out += ends[next++ % ends.size()];
+            }
+        }
+        return out;
+    };
+    auto reading = [](const std::string& text) {
+        Imported read = ReadDescription(text);
+        std::ostringstream out;
+        if (read.error) out << "error " << read.error->line << ": " << read.error->message << "\n";
+        for (const auto& warning : read.warnings) out << warning.line << ": " << warning.message << "\n";
+        out << int(read.versionOrigin) << "\n" << WriteMachineFile(read.machine, read.ioKitClasses);
+        return out.str();
+    };
+    const std::pair<const char*, std::vector<std::string>> ends[] = {
+        {"CRLF", {"\r\n"}}, {"CR", {"\r"}}, {"mixed", {"\n", "\r\n", "\r", "\r\n", "\n"}}};
+    for (const auto& [name, text] : inputs) {
+        ASSERT_FALSE(text.empty()) << name;
+        std::string expected = reading(withEnds(text, {"\n"}));
+        for (const auto& [endsName, lineEnds] : ends) {
+            SCOPED_TRACE(std::string(name) + ", " + endsName);
+            EXPECT_EQ(reading(withEnds(text, lineEnds)), expected);
+        }
+    }
+}
+
+// Two files of one kind say the same facts as exactly: the later one wins, as it would over any
+// earlier file.
+TEST(ImportTest, OfTwoFilesOfOneKindTheLaterWins) {
+    struct Case {
+        const char* name;
+        std::string earlier, later;
+        const char* expected;  // a machine file
+    };
+    const Case cases[] = {
+        {"two sw_vers", "ProductName:\tMac OS X\nProductVersion:\t10.6.6\n",
+         "ProductName:\tMac OS X\nProductVersion:\t10.6.8\n",
+         R"({"gestalt": {"sys1": 10, "sys2": 6, "sys3": 8, "sysv": 4200}})"},
+        {"two kernel releases", "kern.osrelease: 10.8.0\n", "kern.osrelease: 11.0.0\n",
+         R"({"gestalt": {"sys1": 10, "sys2": 7, "sys3": 0, "sysv": 4208}})"},
+        {"two vm_stat", "Mach Virtual Memory Statistics: (page size of 4096 bytes)\nPages free: 10.\n",
+         "Mach Virtual Memory Statistics: (page size of 16384 bytes)\nPages free: 20.\n",
+         R"({"pageSize": 16384, "freePages": 20})"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Imported merged;
+        Merge(merged, ReadDescription(c.earlier));
+        Merge(merged, ReadDescription(c.later));
+        EXPECT_EQ(WriteMachineFile(merged.machine), WriteMachineFile(ReadMachineFile(c.expected).machine));
+    }
+}
+
+// The display with the menu bar is the one Mac OS X lists first: an ioreg dump's main display is
+// its first.
+TEST(ImportTest, TheMainDisplayOfADumpIsItsFirst) {
+    const std::string text =
+        "+-o Root  <class IORegistryEntry, id 0x1, retain 9>\n"
+        "  +-o ATIFramebuffer  <class ATIFramebuffer, id 0x2, retain 5>\n"
+        "    +-o IODisplayConnect  <class IODisplayConnect, id 0x3, retain 5>\n"
+        "      +-o AppleDisplay  <class AppleDisplay, id 0x4, retain 5>\n"
+        "  +-o NVDA  <class NVDA, id 0x5, retain 5>\n"
+        "    +-o IODisplayConnect  <class IODisplayConnect, id 0x6, retain 5>\n"
+        "      +-o AppleDisplay  <class AppleDisplay, id 0x7, retain 5>\n";
+    Imported read = ReadDescription(text);
+    ASSERT_FALSE(read.error);
+    ASSERT_EQ(read.machine.displays.size(), 2u);
+    EXPECT_EQ(read.machine.displays[0].registryEntry, "ATIFramebuffer id 0x2");
+    EXPECT_EQ(read.machine.mainDisplay, read.machine.displays[0].id);
+    EXPECT_NE(read.machine.mainDisplay, read.machine.displays[1].id);
+}
+
 // Merging two files given as machine files, with the version origin each would have.
 TEST(ImportTest, LaterFactsWin) {
     struct Case {
@@ -142,8 +248,19 @@ TEST(ImportTest, OnlyRegularFilesWithinTheLimit) {
         std::ofstream(large, std::ios::binary) << "x";
         fs::resize_file(large, kMostFileBytes + 1);
     }
+    std::string limit = files.Path("limit.txt");
+    {
+        std::ofstream(limit, std::ios::binary) << "x";
+        fs::resize_file(limit, kMostFileBytes);
+    }
     std::string fifo = files.Path("fifo");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::string fifoLink = files.Path("fifo-link");
+    ASSERT_EQ(symlink(fifo.c_str(), fifoLink.c_str()), 0);
+    // Opening a device can have effects, and opening a FIFO wakes a writer waiting on it: neither
+    // is opened, only found to be no regular file.
+    testing_support::OpenWatch opened(files.Path(""));
+    bool device = mknod(files.Path("null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
     struct Case {
         const char* name;
         std::string path;
@@ -152,8 +269,12 @@ TEST(ImportTest, OnlyRegularFilesWithinTheLimit) {
     };
     const Case cases[] = {
         {"a regular file", regular, std::string("hw.ncpu: 2\n"), ""},
+        {"a file of the limit exactly", limit, "x" + std::string(kMostFileBytes - 1, '\0'), ""},
         {"a file just over the limit", large, std::nullopt, "larger than 16 MiB"},
         {"a FIFO, which is not waited on", fifo, std::nullopt, "not a regular file"},
+        {"a link to a FIFO", fifoLink, std::nullopt, "not a regular file"},
+        {"a device of the folder", files.Path("null"), std::nullopt,
+         device ? "not a regular file" : "No such file"},
         {"a folder", files.Path(""), std::nullopt, "not a regular file"},
         {"a device", "/dev/zero", std::nullopt, "not a regular file"},
         {"a missing file", files.Path("missing"), std::nullopt, "No such file"},
@@ -163,6 +284,9 @@ TEST(ImportTest, OnlyRegularFilesWithinTheLimit) {
         std::string reason;
         EXPECT_EQ(ReadBoundedFile(c.path, reason), c.expected);
         EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
+    }
+    if (opened.Works()) {
+        EXPECT_EQ(opened.Opened(), (std::set<std::string>{"sysctl.txt", "limit.txt"}));
     }
 }
 

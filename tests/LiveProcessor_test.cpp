@@ -212,6 +212,13 @@ TEST(LiveProcessorTest, MadeUpMachines) {
           {kCPU + "cpu1/cpufreq/scaling_cur_freq", "900000\n"},
           {"/proc/cpuinfo", "processor\t: 1\ncpu MHz\t\t: 900.000\n"}},
          {Counts(1, 1), {{"mclk", 1800}, {"pclk", 1800000000}}, 1u, 900, 1800, 600}},
+        {"cpuinfo_cur_freq where scaling_cur_freq is missing",
+         {{kCPU + "online", "0\n"},
+          {kCPU + "cpu0/topology/core_cpus_list", "0\n"},
+          {kCPU + "cpu0/cpufreq/cpuinfo_max_freq", "2000000\n"},
+          {kCPU + "cpu0/cpufreq/cpuinfo_min_freq", "800000\n"},
+          {kCPU + "cpu0/cpufreq/cpuinfo_cur_freq", "1200000\n"}},
+         {Counts(1, 1), {{"mclk", 2000}, {"pclk", 2000000000}}, 1u, 1200, 2000, 800}},
         {"no /sys: no counts, the first stanza's clock",
          {{"/proc/cpuinfo", "processor\t: 0\ncpu MHz\t\t: 1996.248\n"}},
          {{}, {{"mclk", 1996}, {"pclk", 1996248000}}, std::nullopt, MHz(), MHz(), MHz()}},
@@ -231,6 +238,26 @@ TEST(LiveProcessorTest, MadeUpMachines) {
         ASSERT_FALSE(tree.Root().empty());
         for (const auto& [path, bytes] : c.files) tree.Write(path, bytes);
         EXPECT_EQ(ReadBelow(tree.Root()), c.expected);
+    }
+}
+
+// The physical count is kept while the online list is the same, and read again when it
+// changes: processors taken offline or brought back change the count at once.
+TEST(LiveProcessorTest, ThePhysicalCountFollowsTheOnlineList) {
+    FileTree tree;
+    ASSERT_FALSE(tree.Root().empty());
+    for (int cpu = 0; cpu < 4; ++cpu)
+        tree.Write(kCPU + "cpu" + std::to_string(cpu) + "/topology/core_cpus_list",
+                   cpu < 2 ? "0-1\n" : "2-3\n");
+    live::CoreCountCache cache;
+    live::LiveFiles files(tree.Root());
+    const std::pair<const char*, SInt32> rounds[] = {{"0-3\n", 2}, {"0-1\n", 1}, {"0-3\n", 2}, {"2\n", 1}};
+    for (const auto& [online, physical] : rounds) {
+        SCOPED_TRACE(online);
+        tree.Write(kCPU + "online", online);
+        Machine machine;
+        live::AddProcessorFacts(machine, Facts::PhysicalCores, files, cache);
+        EXPECT_EQ(machine.sysctlIntegers["hw.physicalcpu"], physical);
     }
 }
 

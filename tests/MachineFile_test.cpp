@@ -117,9 +117,11 @@ Machine EveryFact() {
     m.vmStatistics.purges = 4294967295u;
     m.failingCalls["IOServiceMatching"] = {};
     m.failingCalls["calloc"] = {2, 1};
-    m.sysctlIntegers = {{"hw.ncpu", 8}, {"hw.physicalcpu", -1}};
-    m.mpProcessors = 0;
-    m.currentProcessorMHz = -32768;
+    // Counts and clocks at the ends of their ranges: from 1 (0 or less is no answer) to the most
+    // their words hold; other sysctl names keep any value.
+    m.sysctlIntegers = {{"hw.ncpu", 8}, {"hw.physicalcpu", 2147483647}, {"kern.other", -1}};
+    m.mpProcessors = 4294967295u;
+    m.currentProcessorMHz = 1;
     m.maximumProcessorMHz = 32767;
     m.minimumProcessorMHz = 800;
     m.userFullName = "Ren\xC3\xA9 M\xC3\xBCller";
@@ -256,6 +258,8 @@ TEST(MachineFileTest, ErrorsNameTheirLine) {
         {"a selector of three characters", "{\"gestalt\": {\n\"sys\": 1}}", 2,
          "no Gestalt selector"},
         {"a key twice", "{\"pageSize\": 1,\n \"pageSize\": 2}", 2, "appears twice"},
+        {"a selector twice, spelt two ways", "{\"gestalt\": {\"ramm\": 1,\n\"0x72616D6D\": 2}}", 2,
+         "\"0x72616D6D\" names a selector already given"},
         {"nesting without end",
          "{\"ioRegistry\": {\"entries\": [{\"name\": \"a\", \"properties\": {\"x\": " + deep +
              "}}]}}",
@@ -297,6 +301,53 @@ TEST(MachineFileTest, ErrorsNameTheirLine) {
     }
 }
 
+// A count, clock or size of 0 or less says nothing a caller could use: it is left out, so its
+// query fails, with a warning on its line. A failed answer, and sysctl names that count nothing,
+// keep their values.
+TEST(MachineFileTest, CountsClocksAndSizesBelowOneAreLeftOut) {
+    struct Case {
+        const char* name;
+        std::string text;
+        size_t line;           // of the warning; 0: none
+        const char* expected;  // the machine read, as written again
+    };
+    const Case cases[] = {
+        {"no processors", "{\n\"mpProcessors\": 0}", 2, "{}\n"},
+        {"a current speed below 0", "{\"currentProcessorMHz\": -5}", 1, "{}\n"},
+        {"a highest speed of 0", "{\"maximumProcessorMHz\": 0}", 1, "{}\n"},
+        {"a lowest speed of 0", "{\"minimumProcessorMHz\": 0}", 1, "{}\n"},
+        {"hw.ncpu below 0", "{\"sysctl\": {\n\n\"hw.ncpu\": -5}}", 3, "{}\n"},
+        {"hw.physicalcpu of 0", "{\"sysctl\": {\"hw.physicalcpu\": 0}}", 1, "{}\n"},
+        {"hw.logicalcpu of 0", "{\"sysctl\": {\"hw.logicalcpu\": 0}}", 1, "{}\n"},
+        {"no memory", "{\"gestalt\": {\"ramm\": 0}}", 1, "{}\n"},
+        {"no bytes of memory", "{\"gestalt\": {\"ram \": 0}}", 1, "{}\n"},
+        {"no logical memory", "{\"gestalt\": {\"lram\": {\"response\": 0, \"result\": 0}}}", 1, "{}\n"},
+        {"a clock of 0 Hz", "{\"gestalt\": {\"pclk\": 0}}", 1, "{}\n"},
+        {"a bus of 0 Hz", "{\"gestalt\": {\"bclk\": 0}}", 1, "{}\n"},
+        {"a clock below 0 MHz", "{\"gestalt\": {\"mclk\": -1}}", 1, "{}\n"},
+        {"a bus of 0 MHz", "{\"gestalt\": {\"bclm\": 0}}", 1, "{}\n"},
+        {"a page size of 0", "{\"pageSize\": 0}", 1, "{}\n"},
+        {"a clock above 2^31 Hz is one", "{\"gestalt\": {\"pclk\": 3000000000}}", 0,
+         "{\n  \"gestalt\": {\n    \"pclk\": 3000000000\n  }\n}\n"},
+        {"a failed answer stays", "{\"gestalt\": {\"ramm\": {\"result\": -5551}}}", 0,
+         "{\n  \"gestalt\": {\n    \"ramm\": {\n      \"result\": -5551\n    }\n  }\n}\n"},
+        {"no free pages is a count", "{\"freePages\": 0}", 0, "{\n  \"freePages\": 0\n}\n"},
+        {"another sysctl name keeps its value", "{\"sysctl\": {\"kern.x\": -1}}", 0,
+         "{\n  \"sysctl\": {\n    \"kern.x\": -1\n  }\n}\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Imported read = ReadMachineFile(c.text);
+        ASSERT_FALSE(read.error) << read.error->message;
+        EXPECT_EQ(WriteMachineFile(read.machine), c.expected);
+        ASSERT_EQ(read.warnings.size(), c.line ? 1u : 0u);
+        if (c.line) {
+            EXPECT_EQ(read.warnings[0].line, c.line);
+            EXPECT_NE(read.warnings[0].message.find("left out"), std::string::npos);
+        }
+    }
+}
+
 TEST(MachineFileTest, UnknownKeysAreWarningsOnTheirLine) {
     const char* text =
         "{\n"
@@ -329,6 +380,60 @@ TEST(MachineFileTest, OnlyAnOpeningBraceLooksLikeOne) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(LooksLikeMachineFile(c.text), c.expected);
     }
+}
+
+// An entry of very many properties and a dictionary of very many members are written in time
+// that grows with them (so the test's time-out, not a clock, catches a writer that searches the
+// members written so far for each new one), in their order, and read back the same.
+TEST(MachineFileTest, ManyMembersAreWrittenInTheirOrder) {
+    constexpr size_t kMembers = 480000;  // within the values a machine file may hold
+    std::vector<std::pair<std::string, Node>> members;
+    for (size_t i = 0; i < kMembers; ++i) {
+        Node value;
+        value.kind = Node::Kind::Integer;
+        value.integer = int64_t(i);
+        members.emplace_back("k" + std::to_string((i * 7919) % kMembers), value);  // not sorted
+    }
+    Node dictionary;
+    dictionary.kind = Node::Kind::Dict;
+    dictionary.entries = members;
+    macos::IORegistryEntryModel entry;
+    entry.name = "Root";
+    entry.classes = {"IORegistryEntry"};
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, Node>> properties;
+    };
+    const Case cases[] = {
+        {"an entry's properties", members},
+        {"a dictionary's members", {{"many", dictionary}}},
+    };
+    Machine m;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        entry.properties = c.properties;
+        m.ioRegistry.entries = {entry};
+        Imported read = ReadMachineFile(WriteMachineFile(m));
+        ASSERT_FALSE(read.error) << read.error->line << ": " << read.error->message;
+        ExpectSameMachine(m, read.machine);
+    }
+
+    // A key given twice keeps its first place and takes the later value, as it always has.
+    Node twice;
+    twice.kind = Node::Kind::Dict;
+    Node one, two;
+    one.kind = two.kind = Node::Kind::Integer;
+    one.integer = 1;
+    two.integer = 2;
+    twice.entries = {{"a", one}, {"b", one}, {"a", two}};
+    m.ioRegistry.entries[0].properties = {{"twice", twice}};
+    Imported readTwice = ReadMachineFile(WriteMachineFile(m));
+    ASSERT_FALSE(readTwice.error);
+    const Node& written = readTwice.machine.ioRegistry.entries[0].properties[0].second;
+    ASSERT_EQ(written.entries.size(), 2u);
+    EXPECT_EQ(written.entries[0].first, "a");
+    EXPECT_EQ(written.entries[0].second.integer, 2);
+    EXPECT_EQ(written.entries[1].first, "b");
 }
 
 }  // namespace

@@ -39,6 +39,26 @@ TEST(ProcessorFactsTest, CPULists) {
     }
 }
 
+TEST(ProcessorFactsTest, CPUListsAsRanges) {
+    using Ranges = std::vector<CPURange>;
+    struct Case {
+        const char* name;
+        const char* text;
+        std::optional<Ranges> expected;
+    };
+    const Case cases[] = {
+        {"ranges and singles, one offline", "0-2,4,6-7\n", Ranges{{0, 2}, {4, 4}, {6, 7}}},
+        {"overlaps and singles inside merged", "4,0-5,2\n", Ranges{{0, 5}}},
+        {"ranges that touch are one", "0-1,2-3,5\n", Ranges{{0, 3}, {5, 5}}},
+        {"none online", "\n", Ranges{}},
+        {"a reversed range", "3-1\n", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ParseCPURanges(c.text), c.expected);
+    }
+}
+
 TEST(ProcessorFactsTest, CPUListRepeatingTheLargestRangeIsReadAtOnce) {
     // 8192 times every processor number the kernel allows: a hostile file of 64 KiB. Read one
     // processor at a time it takes some 10 s even in an optimised build; read by ranges, well
@@ -95,10 +115,45 @@ TEST(ProcessorFactsTest, CoresFromThreadLists) {
         {"a malformed list", {Threads(0, "0-\n")}, std::nullopt},
         {"an empty list", {Threads(0, "\n")}, std::nullopt},
         {"no processors", {}, 0},
+        {"processors out of order",
+         {Threads(3, "2-3\n"), Threads(0, "0-1\n"), Threads(2, "2-3\n"), Threads(1, "0-1\n")},
+         2},
+        {"lists that overlap in a chain join it all",
+         {Threads(0, "0-1\n"), Threads(1, "1-2\n"), Threads(2, "2-3\n"), Threads(3, "3\n")},
+         1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(CoresByThreads(c.processors), c.expected);
+    }
+}
+
+// The largest machines a list can name, each processor listing a long run: counted in time that
+// grows with the lists' text, not with the processors times the run (the test's time-out, not a
+// clock, catches that).
+TEST(ProcessorFactsTest, CoresOfTheLargestMachinesAreCountedAtOnce) {
+    constexpr unsigned kProcessors = 1u << 16;
+    auto machine = [&](auto list) {
+        std::vector<CoreTopologyText> processors;
+        for (unsigned cpu = 0; cpu < kProcessors; ++cpu) processors.push_back(Threads(cpu, list(cpu).c_str()));
+        return processors;
+    };
+    struct Case {
+        const char* name;
+        std::vector<CoreTopologyText> processors;
+        uint32_t expected;
+    };
+    const Case cases[] = {
+        {"every processor lists them all", machine([](unsigned) { return std::string("0-65535\n"); }), 1},
+        {"two to a core", machine([](unsigned cpu) {
+             return std::to_string(cpu & ~1u) + "-" + std::to_string(cpu | 1u) + "\n";
+         }), kProcessors / 2},
+        {"every processor lists all but the last, which lists itself",
+         machine([](unsigned cpu) { return std::string(cpu + 1 == kProcessors ? "65535" : "0-65534"); }), 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(CoresByThreads(c.processors), std::optional<uint32_t>(c.expected));
     }
 }
 

@@ -104,6 +104,39 @@ TEST_F(StringViewsTest, EmptyByteViews) {
     }
     EXPECT_EQ(ServiceCalls(), Calls{"PluginGetStringData(s1, 0xFFFF) -> 0"}) << "nothing to dispose";
     host::Release(string);
+    // An empty string's data is no bytes at all: null, as a null string's, and nothing to dispose
+    // but the record.
+    Host(2013.03);
+    REALstring empty = String("", 0x0600);
+    {
+        rbData view(empty);
+        EXPECT_EQ(view.Data(), nullptr);
+        EXPECT_EQ(view.Length(), 0);
+    }
+    host::Release(empty);
+}
+
+// A host before 2013.0 hands over its string record, whose count word a broken host may leave
+// negative: that is no bytes at all, never a length read as a huge unsigned one.
+TEST_F(StringViewsTest, ANegativeCountInAnOldHostsRecordIsNoBytes) {
+    for (double version : {2011.0, 2012.0}) {
+        SCOPED_TRACE(version);
+        Host(version);
+        REALstring string = String("abc", 0x0600);
+        REALword count;
+        char* record = reinterpret_cast<char*>(string);
+        std::memcpy(&count, record + 3 * sizeof(REALword), sizeof count);
+        const REALword negative = -1;
+        std::memcpy(record + 3 * sizeof(REALword), &negative, sizeof negative);
+        {
+            rbData view(string);
+            EXPECT_EQ(view.Data(), nullptr);
+            EXPECT_EQ(view.Length(), 0);
+        }
+        std::memcpy(record + 3 * sizeof(REALword), &count, sizeof count);
+        EXPECT_EQ(host::References(string), 1);
+        host::Release(string);
+    }
 }
 
 TEST_F(StringViewsTest, TextViewByHostVersion) {

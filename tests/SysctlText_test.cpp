@@ -88,6 +88,12 @@ TEST(SysctlTextTest, Mappings) {
         {"an Intel processor has no type code", "hw.cputype: 7\nhw.cpusubtype: 4\n", "{}", VersionOrigin::None},
         {"names that map to nothing", "machdep.cpu.brand_string: Intel(R) Core(TM)2 Duo CPU\nhw.pagesize: 4096\n",
          "{}", VersionOrigin::None},
+        {"a clock that is not round, to the nearest megahertz everywhere",
+         "hw.cpufrequency: 1416666666\nhw.cpufrequency_max: 1416666666\nhw.cpufrequency_min: 1416666666\n",
+         R"({"gestalt": {"mclk": 1417, "pclk": 1416666666}, "currentProcessorMHz": 1417,
+             "maximumProcessorMHz": 1417, "minimumProcessorMHz": 1417})", VersionOrigin::None},
+        {"memory below a megabyte in bytes only", "hw.memsize: 524288\n",
+         R"({"gestalt": {"ram ": 524288, "lram": 524288}})", VersionOrigin::None},
         {"CRLF line ends", "hw.ncpu: 2\r\nkern.hostname: mini\r\n",
          R"({"sysctl": {"hw.ncpu": 2}, "mpProcessors": 2, "hostName": "mini"})", VersionOrigin::None},
     };
@@ -121,6 +127,56 @@ TEST(SysctlTextTest, UnreadableLinesAreWarnings) {
     EXPECT_EQ(read.warnings[3].line, 6u);
     EXPECT_EQ(WriteMachineFile(read.machine),
               Expected(R"({"sysctl": {"hw.ncpu": 2, "hw.logicalcpu": 2}, "mpProcessors": 2})"));
+}
+
+// Every PowerPC subtype sysctl prints, as the processor type code Gestalt answers.
+TEST(SysctlTextTest, EveryPowerPCSubtype) {
+    struct Case {
+        const char* name;
+        int subtype;
+        int code;
+    };
+    const Case cases[] = {
+        {"601", 1, 0x101},  {"603", 3, 0x103},   {"603e", 4, 0x106},    {"603ev", 5, 0x107},
+        {"604", 6, 0x104},  {"604e", 7, 0x109},  {"750 (G3)", 9, 0x108}, {"7400 (G4)", 10, 0x10C},
+        {"7450 (G4)", 11, 0x110}, {"970 (G5)", 100, 0x139},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Imported read = ReadSysctl("hw.cputype: 18\nhw.cpusubtype: " + std::to_string(c.subtype) + "\n");
+        EXPECT_TRUE(read.warnings.empty());
+        EXPECT_EQ(WriteMachineFile(read.machine),
+                  Expected(("{\"gestalt\": {\"cput\": " + std::to_string(c.code) + "}}").c_str()));
+    }
+}
+
+// A count, a clock or a size of 0 or less is no answer: the line is a warning (one, however many
+// rows read its name) and its facts stay failed.
+TEST(SysctlTextTest, CountsClocksAndSizesOfZeroOrLessAreWarnings) {
+    const char* const lines[] = {
+        "hw.ncpu: -5",          "hw.ncpu: 0",           "hw.physicalcpu: 0",
+        "hw.logicalcpu: -1",    "hw.cpufrequency: 0",   "hw.cpufrequency_max: 0",
+        "hw.cpufrequency_min: 0", "hw.busfrequency: 0", "hw.memsize: 0",
+        "hw.physmem: 0",
+    };
+    for (const char* line : lines) {
+        SCOPED_TRACE(line);
+        Imported read = ReadSysctl(std::string("kern.hostname: mini\n") + line + "\n");
+        ASSERT_EQ(read.warnings.size(), 1u);
+        EXPECT_EQ(read.warnings[0].line, 2u);
+        EXPECT_NE(read.warnings[0].message.find("cannot be read"), std::string::npos);
+        EXPECT_EQ(WriteMachineFile(read.machine), Expected(R"({"hostName": "mini"})"));
+    }
+}
+
+// A product version of four parts is no version Gestalt can answer: a warning, and the version
+// stays unknown.
+TEST(SysctlTextTest, AVersionOfFourPartsIsAWarning) {
+    Imported read = ReadSysctl("kern.osproductversion: 10.6.6.1\n");
+    ASSERT_EQ(read.warnings.size(), 1u);
+    EXPECT_EQ(read.warnings[0].line, 1u);
+    EXPECT_EQ(read.versionOrigin, VersionOrigin::None);
+    EXPECT_EQ(WriteMachineFile(read.machine), "{}\n");
 }
 
 // The Mac mini's whole file: a uname -v line (line 1), then both forms.

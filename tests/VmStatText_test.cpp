@@ -27,6 +27,8 @@ TEST(VmStatTextTest, PageSizeAndFreePages) {
         {"Apple silicon's page size",
          "Mach Virtual Memory Statistics: (page size of 16384 bytes)\nPages free:       3402.\n", 16384, 3402, {}},
         {"no page size in the title", "Mach Virtual Memory Statistics:\nPages free: 10.\n", std::nullopt, 10, {1}},
+        {"a page size of 0 is none", "Mach Virtual Memory Statistics: (page size of 0 bytes)\nPages free: 10.\n",
+         std::nullopt, 10, {1}},
         {"a count that cannot be read", "Mach Virtual Memory Statistics: (page size of 4096 bytes)\nPages free: many.\n",
          4096, std::nullopt, {2}},
         {"a count past 32 bits", "Mach Virtual Memory Statistics: (page size of 4096 bytes)\nPages free: 4294967296.\n",

@@ -10,6 +10,7 @@
 #include <set>
 #include <unordered_map>
 
+#include "macos/PathBelow.h"
 #include "macos/described/Disagreements.h"
 #include "macos/described/FoldedWarnings.h"
 #include "macos/described/IoregText.h"
@@ -314,22 +315,28 @@ void FillGaps(Imported& into, Imported lossy) {
 }
 
 std::optional<std::string> ReadBoundedFile(const std::string& path, std::string& error) {
-    // Opened without blocking, so a FIFO or a device named here cannot hold the process; only a
-    // regular file is read, and no more than the limit.
-    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
+    // Only a regular file is read, and no more than the limit: its type is checked on a
+    // descriptor that opens nothing, so a FIFO or a device named here is never opened at all.
+    int named = ::open(path.c_str(), O_PATH | O_CLOEXEC);
+    if (named < 0) {
         error = std::strerror(errno);
         return std::nullopt;
     }
     struct stat status;
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    if (::fstat(named, &status) != 0 || !S_ISREG(status.st_mode)) {
         error = "not a regular file";
-        ::close(fd);
+        ::close(named);
         return std::nullopt;
     }
     if (uint64_t(status.st_size) > kMostFileBytes) {
         error = "larger than " + std::to_string(kMostFileBytes / (1024 * 1024)) + " MiB";
-        ::close(fd);
+        ::close(named);
+        return std::nullopt;
+    }
+    int fd = ReopenForReading(named);
+    ::close(named);
+    if (fd < 0) {
+        error = std::strerror(errno);
         return std::nullopt;
     }
     std::string text;

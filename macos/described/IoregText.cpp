@@ -22,6 +22,7 @@
 #include <unordered_set>
 
 #include "macos/described/MacRoman.h"
+#include "macos/described/TextLines.h"
 
 namespace macos::described {
 namespace {
@@ -302,39 +303,6 @@ class ValueReader {
     bool leftOut_ = false;
 };
 
-// The text line by line, without line ends (LF or CRLF), numbered from 1.
-class Lines {
-  public:
-    explicit Lines(std::string_view text) : text_(text) {}
-
-    bool Next(std::string_view& line) {
-        if (pos_ >= text_.size()) return false;
-        size_t end = text_.find('\n', pos_);
-        unterminated_ = end == std::string_view::npos;
-        if (unterminated_) end = text_.size();
-        line = text_.substr(pos_, end - pos_);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        pos_ = end + 1;
-        ++number_;
-        return true;
-    }
-    // Where the next line starts, to read a line again.
-    struct Mark {
-        size_t pos, number;
-    };
-    Mark Here() const { return {pos_, number_}; }
-    void Back(Mark mark) { pos_ = mark.pos, number_ = mark.number; }
-
-    size_t Number() const { return number_; }
-    // The last line read has no line end: the text may have been cut inside it.
-    bool Unterminated() const { return unterminated_; }
-
-  private:
-    std::string_view text_;
-    size_t pos_ = 0, number_ = 0;
-    bool unterminated_ = false;
-};
-
 // The blanks and bars of the tree in front of a line's content.
 size_t PrefixLength(std::string_view line) {
     size_t n = 0;
@@ -414,13 +382,13 @@ class Reader {
         if (rest.empty() || rest == "{" || rest == "}") return;
         if (StartsWith(rest, "+-o ")) return ReadEntry(prefix, rest);
         if (rest[0] == '"') return ReadProperty(line.substr(0, prefix), rest);
-        Warn(lines_.Number(), "not a line of ioreg's printing; skipped");
+        Warn(lines_.number(), "not a line of ioreg's printing; skipped");
     }
 
     void ReadEntry(size_t column, std::string_view rest) {
         EntryLine line = ReadEntryLine(rest);
         if (!line.complete)
-            Warn(lines_.Number(), line.className.empty()
+            Warn(lines_.number(), line.className.empty()
                                       ? "an entry line cut short; its class is not known"
                                       : "an entry line cut short");
         while (!stack_.empty() && stack_.back().column >= column) stack_.pop_back();
@@ -443,7 +411,7 @@ class Reader {
         entry.name = name;
         if (!line.className.empty()) entry.classes = {line.className};
         entry.parent = std::move(parent);
-        entry.origin = AtLine(lines_.Number());
+        entry.origin = AtLine(lines_.number());
         size_t index = dump_.entries.size();
         dump_.entries.push_back(std::move(entry));
         byName_.emplace(name, index);
@@ -454,7 +422,7 @@ class Reader {
     }
 
     void ReadProperty(std::string_view prefix, std::string_view rest) {
-        size_t number = lines_.Number();
+        size_t number = lines_.number();
         size_t keyEnd = std::string_view::npos;
         for (size_t i = rest.find("\" =", 1); i != std::string_view::npos;
              i = rest.find("\" =", i + 1))
@@ -692,7 +660,7 @@ class Reader {
         size_t column, entry;
     };
 
-    Lines lines_;
+    NumberedLines lines_;
     const ClassChains& extra_;
     IoregDump dump_;
     std::vector<Open> stack_;  // the entries above the next line, by the column of their "+-o"
@@ -713,7 +681,7 @@ std::string_view WithoutBOM(std::string_view text) {
 bool LooksLikeIoreg(std::string_view text) {
     // An entry line among the first lines that are not blank: a mailed capture may have a line
     // or two in front of it.
-    Lines lines(WithoutBOM(text.substr(0, 64 * 1024)));
+    NumberedLines lines(WithoutBOM(text.substr(0, 64 * 1024)));
     std::string_view line;
     for (int seen = 0; seen < 8 && lines.Next(line);) {
         std::string_view rest = line.substr(PrefixLength(line));

@@ -10,8 +10,10 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <unordered_map>
 
 #include "macos/described/MacRoman.h"
+#include "macos/described/TextLines.h"
 
 namespace macos::described {
 namespace {
@@ -66,7 +68,7 @@ struct CountingIterator {
     char* lastRead = nullptr;
     reference operator*() const { return *at; }
     CountingIterator& operator++() {
-        if (*at == '\n') ++*lineEnds;
+        if (EndsLine(*at, *lastRead)) ++*lineEnds;
         *lastRead = *at;
         ++at;
         return *this;
@@ -140,10 +142,7 @@ class TreeBuilder : public nlohmann::json_sax<nlohmann::json> {
         std::string message = ex.what();
         size_t reason = message.find(": ");
         if (reason != std::string::npos) message = message.substr(reason + 2);
-        size_t taken = position < text_.size() ? position : text_.size();
-        size_t line = 1;
-        for (size_t i = 0; i < taken; ++i) line += text_[i] == '\n';
-        if (!error) error = SourceWarning{line, std::move(message)};
+        if (!error) error = SourceWarning{LineAt(text_, position), std::move(message)};
         return false;
     }
 
@@ -187,7 +186,7 @@ class TreeBuilder : public nlohmann::json_sax<nlohmann::json> {
     // The parser reads one character past a number to see where it ends; a line end read so
     // belongs to the next line.
     bool AddNumber(Value v) {
-        bool lookAheadEndsLine = *lastRead_ == '\n';
+        bool lookAheadEndsLine = *lastRead_ == '\n' || *lastRead_ == '\r';
         if (!Add(std::move(v))) return false;
         if (lookAheadEndsLine && !stack_.empty() && stack_.back().value.kind == Value::Kind::Array)
             --stack_.back().value.items.back().line;
@@ -272,6 +271,27 @@ std::string NormalFilePath(std::string_view path) {
     return normal;
 }
 
+// The selectors that answer a memory size or a clock: the memory sizes and the hertz figures
+// are read unsigned by their callers, the megahertz ones signed.
+constexpr OSType kUnsignedSelectors[] = {FourCharCode("ramm"), FourCharCode("ram "),
+                                         FourCharCode("lram"), FourCharCode("pclk"),
+                                         FourCharCode("bclk")};
+constexpr OSType kMegahertzSelectors[] = {FourCharCode("mclk"), FourCharCode("bclm")};
+bool IsUnsignedSelector(OSType selector) {
+    for (OSType s : kUnsignedSelectors)
+        if (s == selector) return true;
+    return false;
+}
+bool IsSizeSelector(OSType selector) {
+    for (OSType s : kMegahertzSelectors)
+        if (s == selector) return true;
+    return IsUnsignedSelector(selector);
+}
+// The sysctl names that count processors.
+bool IsProcessorCount(const std::string& name) {
+    return name == "hw.ncpu" || name == "hw.physicalcpu" || name == "hw.logicalcpu";
+}
+
 class ModelReader {
   public:
     Imported result;
@@ -285,7 +305,7 @@ class ModelReader {
             if (key == "gestalt")
                 Gestalt(value);
             else if (key == "pageSize")
-                m.pageSize = Whole<UInt32>(value, key);
+                m.pageSize = Positive(value, key, Whole<UInt32>(value, key));
             else if (key == "freePages")
                 m.freePages = Whole<UInt32>(value, key);
             else if (key == "vmStatistics")
@@ -295,13 +315,13 @@ class ModelReader {
             else if (key == "sysctl")
                 Sysctl(value);
             else if (key == "mpProcessors")
-                m.mpProcessors = Whole<UInt32>(value, key);
+                m.mpProcessors = Positive(value, key, Whole<UInt32>(value, key));
             else if (key == "currentProcessorMHz")
-                m.currentProcessorMHz = Whole<SInt16>(value, key);
+                m.currentProcessorMHz = Positive(value, key, Whole<SInt16>(value, key));
             else if (key == "maximumProcessorMHz")
-                m.maximumProcessorMHz = Whole<SInt16>(value, key);
+                m.maximumProcessorMHz = Positive(value, key, Whole<SInt16>(value, key));
             else if (key == "minimumProcessorMHz")
-                m.minimumProcessorMHz = Whole<SInt16>(value, key);
+                m.minimumProcessorMHz = Positive(value, key, Whole<SInt16>(value, key));
             else if (key == "userFullName")
                 m.userFullName = Text(value, key);
             else if (key == "userShortName")
@@ -355,6 +375,15 @@ class ModelReader {
     }
     void Unknown(const Value& at, const std::string& key) {
         result.warnings.push_back({at.line, "unknown key \"" + key + "\" ignored"});
+    }
+    // A count, clock or size of 0 or less is no answer: left out, so its query fails, with a
+    // warning on its line.
+    template <typename T>
+    std::optional<T> Positive(const Value& at, const std::string& key, std::optional<T> value) {
+        if (!value || *value > 0) return value;
+        result.warnings.push_back({at.line, "\"" + key + "\" is " + std::to_string(*value) +
+                                                ", not a count, clock or size; left out"});
+        return std::nullopt;
     }
 
     // A whole number of type T, given as a JSON integer within T's range.
@@ -452,8 +481,15 @@ class ModelReader {
                 auto word = Word(answer, key);
                 if (word) out.response = *word;
             }
-            if (!result.machine.gestalt.emplace(*selector, out).second)
+            if (result.machine.gestalt.count(*selector))
                 return Error(answer, "\"" + key + "\" names a selector already given");
+            if (out.result == noErr && IsSizeSelector(*selector)) {
+                // A size or clock answered as 0 (or, for the megahertz ones, below 0).
+                bool isUnsigned = IsUnsignedSelector(*selector);
+                int64_t size = isUnsigned ? int64_t(UInt32(out.response)) : int64_t(out.response);
+                if (!Positive(answer, key, std::optional<int64_t>(size))) continue;
+            }
+            result.machine.gestalt.emplace(*selector, out);
             result.machine.origins.gestalt[*selector] = AtLine(answer.line);
         }
     }
@@ -481,6 +517,7 @@ class ModelReader {
         for (const auto& [name, value] : v.members) {
             auto number = Whole<SInt32>(value, name);
             if (!number) return;
+            if (IsProcessorCount(name) && !Positive(value, name, number)) continue;
             result.machine.sysctlIntegers[name] = *number;
             result.machine.origins.sysctl[name] = AtLine(value.line);
         }
@@ -549,6 +586,7 @@ class ModelReader {
                     entry.propertiesFail = Flag(value, key).value_or(false);
                 } else if (key == "properties") {
                     if (!Expect(value, Value::Kind::Object, key)) return;
+                    entry.properties.reserve(value.members.size());
                     for (const auto& [name, property] : value.members) {
                         auto node = Property(property, name);
                         if (!node) return;
@@ -590,6 +628,7 @@ class ModelReader {
                 return node;
             case Value::Kind::Array:
                 node.kind = plist::Node::Kind::Array;
+                node.items.reserve(v.items.size());
                 for (const Value& item : v.items) {
                     auto child = Property(item, what);
                     if (!child) return std::nullopt;
@@ -628,6 +667,7 @@ class ModelReader {
     std::optional<plist::Node> Dictionary(const Value& v, const std::string& what) {
         plist::Node node;
         node.kind = plist::Node::Kind::Dict;
+        node.entries.reserve(v.members.size());
         for (const auto& [key, member] : v.members) {
             auto child = Property(member, what + "/" + key);
             if (!child) return std::nullopt;
@@ -775,6 +815,26 @@ bool LooksTagged(const plist::Node& dict) {
     return key == "data" || key == "date" || key == "dictionary";
 }
 
+Json PropertyJson(const plist::Node& node);
+
+// The members as one object, in their order; a key given again takes the later value where the
+// key first stood. ordered_json's own insert searches every member written so far, so the members
+// are appended to its list directly, a key written before found in a table of its own.
+Json MembersJson(const std::vector<std::pair<std::string, plist::Node>>& members) {
+    Json object = Json::object();
+    auto& list = object.get_ref<Json::object_t&>();
+    std::unordered_map<std::string, size_t> at;
+    at.reserve(members.size());
+    for (const auto& [key, value] : members) {
+        auto [where, added] = at.emplace(key, list.size());
+        if (added)
+            list.emplace_back(key, PropertyJson(value));
+        else
+            (list.begin() + std::ptrdiff_t(where->second))->second = PropertyJson(value);
+    }
+    return object;
+}
+
 Json PropertyJson(const plist::Node& node) {
     switch (node.kind) {
         case plist::Node::Kind::String:
@@ -801,9 +861,8 @@ Json PropertyJson(const plist::Node& node) {
             return items;
         }
         case plist::Node::Kind::Dict: {
-            Json members = Json::object();
-            for (const auto& [key, value] : node.entries) members[key] = PropertyJson(value);
-            if (LooksTagged(node)) return Json{{"dictionary", members}};
+            Json members = MembersJson(node.entries);
+            if (LooksTagged(node)) return Json{{"dictionary", std::move(members)}};
             return members;
         }
     }
@@ -822,9 +881,7 @@ Imported ReadMachineFile(std::string_view text) {
     Imported result;
     size_t valid = UTF8Prefix(text);
     if (valid != text.size()) {
-        size_t line = 1;
-        for (size_t i = 0; i < valid; ++i) line += text[i] == '\n';
-        result.error = SourceWarning{line, "the file is not UTF-8 text"};
+        result.error = SourceWarning{LineAt(text, valid), "the file is not UTF-8 text"};
         return result;
     }
     size_t lineEnds = 0;
@@ -848,10 +905,9 @@ std::string WriteMachineFile(const Machine& m, const ClassChains& ioKitClasses) 
     if (!m.gestalt.empty()) {
         Json gestalt = Json::object();
         for (const auto& [selector, answer] : m.gestalt) {
-            // The memory selectors' callers read them unsigned, so they are written so.
-            bool isUnsigned = selector == FourCharCode("ramm") ||
-                              selector == FourCharCode("ram ") || selector == FourCharCode("lram");
-            Json response = isUnsigned ? Json(UInt32(answer.response)) : Json(answer.response);
+            // The memory and hertz selectors' callers read them unsigned, so they are written so.
+            Json response = IsUnsignedSelector(selector) ? Json(UInt32(answer.response))
+                                                         : Json(answer.response);
             if (answer.result == noErr)
                 gestalt[SelectorKey(selector)] = response;
             else if (answer.response == 0)
@@ -912,10 +968,8 @@ std::string WriteMachineFile(const Machine& m, const ClassChains& ioKitClasses) 
             if (!entry.parent.empty()) e["parent"] = entry.parent;
             if (entry.parentLookupFails) e["parentLookupFails"] = true;
             if (entry.propertiesFail) e["propertiesFail"] = true;
-            Json properties = Json::object();
-            for (const auto& [key, value] : entry.properties) properties[key] = PropertyJson(value);
-            e["properties"] = properties;
-            entries.push_back(e);
+            e["properties"] = MembersJson(entry.properties);
+            entries.push_back(std::move(e));
         }
         io["entries"] = entries;
         out["ioRegistry"] = io;

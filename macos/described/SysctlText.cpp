@@ -31,12 +31,19 @@ struct SysctlMapping {
 std::optional<uint64_t> Unsigned(std::string_view value) {
     return WholeNumber<uint64_t>(TrimBlanks(value));
 }
+// A count, a clock or a size: 0 is no answer, any more than a negative number is.
+std::optional<uint64_t> Positive(std::string_view value) {
+    auto number = Unsigned(value);
+    if (!number || *number == 0) return std::nullopt;
+    return number;
+}
 
+// The processor counts, each at least 1.
 template <const char* Name>
 bool SysctlInteger(Imported& out, std::string_view value, const Statements&) {
-    auto number = WholeNumber<SInt32>(TrimBlanks(value));
-    if (!number) return false;
-    out.machine.sysctlIntegers[Name] = *number;
+    auto number = Positive(value);
+    if (!number || *number > uint64_t(INT32_MAX)) return false;
+    out.machine.sysctlIntegers[Name] = SInt32(*number);
     return true;
 }
 constexpr char kNCPU[] = "hw.ncpu";
@@ -44,7 +51,7 @@ constexpr char kPhysicalCPU[] = "hw.physicalcpu";
 constexpr char kLogicalCPU[] = "hw.logicalcpu";
 
 bool Processors(Imported& out, std::string_view value, const Statements&) {
-    auto number = Unsigned(value);
+    auto number = Positive(value);
     if (!number || *number > UINT32_MAX) return false;
     out.machine.mpProcessors = UInt32(*number);
     return true;
@@ -52,8 +59,8 @@ bool Processors(Imported& out, std::string_view value, const Statements&) {
 
 // Megahertz to the nearest, as the 16-bit answer of the processor services.
 std::optional<SInt16> ServiceMegahertz(std::string_view value) {
-    auto hertz = Unsigned(value);
-    if (!hertz || *hertz / 1000000 > 32767) return std::nullopt;
+    auto hertz = Positive(value);
+    if (!hertz || *hertz < 500000 || *hertz / 1000000 > 32767) return std::nullopt;
     return SInt16((*hertz + 500000) / 1000000);
 }
 bool CurrentMHz(Imported& out, std::string_view value, const Statements&) {
@@ -70,9 +77,10 @@ bool MinimumMHz(Imported& out, std::string_view value, const Statements&) {
 // only where the figure fits its 32-bit word, as the live source does.
 template <OSType Megahertz, OSType Hertz>
 bool Clock(Imported& out, std::string_view value, const Statements&) {
-    auto hertz = Unsigned(value);
+    auto hertz = Positive(value);
     if (!hertz || *hertz > uint64_t(INT32_MAX) * 1000000) return false;
-    out.machine.gestalt[Megahertz] = {SInt32((*hertz + 500000) / 1000000), noErr};
+    // Below half a megahertz there is no megahertz figure, as on the live source.
+    if (*hertz >= 500000) out.machine.gestalt[Megahertz] = {SInt32((*hertz + 500000) / 1000000), noErr};
     if (*hertz <= UINT32_MAX) out.machine.gestalt[Hertz] = {SInt32(UInt32(*hertz)), noErr};
     return true;
 }
@@ -81,18 +89,19 @@ bool Clock(Imported& out, std::string_view value, const Statements&) {
 // leaves "ram " and "lram" failed, never wrapped, as on the live source.
 bool MemoryBytes(Imported& out, uint64_t bytes) {
     if (bytes / (1024 * 1024) > UINT32_MAX) return false;
-    out.machine.gestalt[FourCharCode("ramm")] = {SInt32(UInt32(bytes / (1024 * 1024))), noErr};
+    if (bytes >= 1024 * 1024)
+        out.machine.gestalt[FourCharCode("ramm")] = {SInt32(UInt32(bytes / (1024 * 1024))), noErr};
     for (OSType selector : {FourCharCode("ram "), FourCharCode("lram")})
         if (bytes <= UINT32_MAX) out.machine.gestalt[selector] = {SInt32(UInt32(bytes)), noErr};
     return true;
 }
 bool MemSize(Imported& out, std::string_view value, const Statements&) {
-    auto bytes = Unsigned(value);
+    auto bytes = Positive(value);
     return bytes && MemoryBytes(out, *bytes);
 }
 bool PhysMem(Imported& out, std::string_view value, const Statements& all) {
     if (all.count("hw.memsize")) return true;
-    auto bytes = Unsigned(value);
+    auto bytes = Positive(value);
     return bytes && MemoryBytes(out, *bytes);
 }
 

@@ -31,6 +31,11 @@ std::vector<std::string> LiveFiles::List(const std::string& path) const {
     return ListDirectoryBelow(root_, path);
 }
 
+bool LiveFiles::EachName(const std::string& path, size_t limit, const macos::EachName& each) const {
+    RecordFileRead(path + "/");
+    return EachNameBelow(root_, path, limit, each);
+}
+
 bool LiveFiles::Exists(const std::string& path) const { return ExistsBelow(root_, path); }
 
 }  // namespace macos::live

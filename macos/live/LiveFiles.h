@@ -34,6 +34,9 @@ class LiveFiles {
                    const EachLine& each) const;
     // The names in a directory, sorted; empty when it cannot be read.
     std::vector<std::string> List(const std::string& path) const;
+    // Each name in a directory to `each`, as EachNameBelow gives them; false when the directory
+    // cannot be read or holds more than `limit` names.
+    bool EachName(const std::string& path, size_t limit, const macos::EachName& each) const;
     bool Exists(const std::string& path) const;
 
   private:

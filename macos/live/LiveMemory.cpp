@@ -14,6 +14,9 @@ namespace macos::live {
 namespace {
 
 const std::string kMemoryBlocks = "/sys/devices/system/memory";
+// Memory blocks counted at most: 128 TiB in the smallest blocks (128 MiB), far above any machine's
+// count, and a bound on the files a dump can make one query read.
+constexpr size_t kMostMemoryBlocks = size_t(1) << 20;
 
 struct Totals {
     std::optional<uint64_t> total, free;
@@ -48,22 +51,26 @@ Totals ReadTotals(const LiveFiles& files) {
 }
 
 // The bytes of the online memory blocks; absent when the kernel has no block list (or none is
-// online), so the total stands in; `overflowed` when their size does not fit 64 bits.
-std::optional<uint64_t> OnlineBlockBytes(const LiveFiles& files, bool& overflowed) {
-    overflowed = false;
+// online), so the total stands in; `failed` when they cannot all be counted (more names than
+// kMostMemoryBlocks, or a list that cannot be read to its end) or their size does not fit 64
+// bits, for a partial sum is never an answer.
+std::optional<uint64_t> OnlineBlockBytes(const LiveFiles& files, bool& failed) {
+    failed = false;
     auto blockSizeText = files.Read(kMemoryBlocks + "/block_size_bytes");
     auto blockSize = blockSizeText ? MemoryBlockSize(*blockSizeText) : std::nullopt;
     if (!blockSize) return std::nullopt;
     uint64_t online = 0;
-    for (const auto& name : files.List(kMemoryBlocks)) {
-        if (name.rfind("memory", 0) != 0) continue;
-        auto state = files.Read(kMemoryBlocks + "/" + name + "/state");
+    bool listed = files.EachName(kMemoryBlocks, kMostMemoryBlocks, [&](std::string_view name) {
+        if (name.substr(0, 6) != "memory") return true;
+        auto state = files.Read(kMemoryBlocks + "/" + std::string(name) + "/state");
         if (state && MemoryBlockOnline(*state)) ++online;
-    }
+        return true;
+    });
+    failed = !listed;
     uint64_t bytes = 0;
-    if (online == 0) return std::nullopt;
-    overflowed = __builtin_mul_overflow(online, *blockSize, &bytes);
-    if (overflowed) return std::nullopt;
+    if (failed || online == 0) return std::nullopt;
+    failed = __builtin_mul_overflow(online, *blockSize, &bytes);
+    if (failed) return std::nullopt;
     return bytes;
 }
 
@@ -71,17 +78,19 @@ std::optional<uint64_t> InstalledBytes(const LiveFiles& files, std::optional<uin
                                        InstalledMemoryCache& cache) {
     std::lock_guard<std::mutex> hold(cache.lock);
     if (!cache.filled || cache.witness != total) {
-        bool overflowed = false;
-        auto blocks = OnlineBlockBytes(files, overflowed);
-        cache.installed = blocks ? blocks : overflowed ? std::nullopt : total;
+        bool failed = false;
+        auto blocks = OnlineBlockBytes(files, failed);
+        cache.installed = blocks ? blocks : failed ? std::nullopt : total;
         cache.witness = total;
         cache.filled = true;
     }
     return cache.installed;
 }
 
+// A size of 0 (a dump's "MemTotal: 0 kB", or less than a MiB for "ramm") is no answer.
 void AddIfFits(Machine& machine, OSType selector, std::optional<uint64_t> value) {
-    if (value && *value <= UINT32_MAX) machine.gestalt[selector] = {SInt32(UInt32(*value)), noErr};
+    if (value && *value > 0 && *value <= UINT32_MAX)
+        machine.gestalt[selector] = {SInt32(UInt32(*value)), noErr};
 }
 
 std::optional<uint64_t> PageSize(const LiveFiles& files) {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <limits>
-#include <map>
 #include <numeric>
 #include <set>
 
@@ -104,9 +103,9 @@ struct CoreSets {
 
 }  // namespace
 
-std::optional<std::vector<unsigned>> ParseCPUList(std::string_view text) {
+std::optional<std::vector<CPURange>> ParseCPURanges(std::string_view text) {
     text = TrimSpace(text);
-    std::vector<std::pair<unsigned, unsigned>> ranges;
+    std::vector<CPURange> ranges;
     while (!text.empty()) {
         size_t comma = text.find(',');
         std::string_view range = text.substr(0, comma);
@@ -121,32 +120,71 @@ std::optional<std::vector<unsigned>> ParseCPUList(std::string_view text) {
         if (!first || !last || *first > *last || *last >= kMostCPUs) return std::nullopt;
         ranges.emplace_back(*first, *last);
     }
-    // The ranges in order, each processor written once: the work grows with the text and the
-    // processors named, not with how often a hostile list repeats a large range.
+    // In order, and each processor in one range only: the work grows with the text, not with how
+    // often a hostile list repeats a large range.
     std::sort(ranges.begin(), ranges.end());
+    std::vector<CPURange> merged;
+    for (const auto& range : ranges) {
+        if (!merged.empty() && range.first <= merged.back().second + 1)
+            merged.back().second = std::max(merged.back().second, range.second);
+        else
+            merged.push_back(range);
+    }
+    return merged;
+}
+
+std::optional<std::vector<unsigned>> ParseCPUList(std::string_view text) {
+    auto ranges = ParseCPURanges(text);
+    if (!ranges) return std::nullopt;
     std::vector<unsigned> cpus;
-    for (const auto& [first, last] : ranges)
-        for (unsigned cpu = cpus.empty() ? first : std::max(first, cpus.back() + 1); cpu <= last;
-             ++cpu)
-            cpus.push_back(cpu);
+    for (const auto& [first, last] : *ranges)
+        for (unsigned cpu = first; cpu <= last; ++cpu) cpus.push_back(cpu);
     return cpus;
 }
 
 std::optional<uint32_t> CoresByThreads(const std::vector<CoreTopologyText>& processors) {
-    std::map<unsigned, size_t> index;
-    for (size_t i = 0; i < processors.size(); ++i) index.emplace(processors[i].cpu, i);
-    CoreSets cores(processors.size());
-    for (size_t i = 0; i < processors.size(); ++i) {
-        const auto& threads = processors[i].threads;
-        auto listed = threads ? ParseCPUList(*threads) : std::nullopt;
-        if (!listed || !std::binary_search(listed->begin(), listed->end(), processors[i].cpu))
-            return std::nullopt;
-        for (unsigned cpu : *listed)
-            if (auto other = index.find(cpu); other != index.end()) cores.Join(i, other->second);
+    // The processors by number, so a listed range is a run of positions; a core is a set of
+    // positions joined.
+    const size_t count = processors.size();
+    std::vector<size_t> order(count);
+    std::iota(order.begin(), order.end(), size_t(0));
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return processors[a].cpu < processors[b].cpu; });
+    std::vector<unsigned> numbers(count);
+    for (size_t k = 0; k < count; ++k) numbers[k] = processors[order[k]].cpu;
+    CoreSets cores(count);
+    // A run of positions is joined one neighbour to the next, and each pair of neighbours only
+    // once however many lists name it (the first position at or after k not yet joined to the
+    // next is found through `unjoined`), so the work grows with the lists' text and the
+    // processors, never with their product: every processor of a large machine lists the same
+    // long run.
+    std::vector<size_t> unjoined(count + 1);
+    std::iota(unjoined.begin(), unjoined.end(), size_t(0));
+    auto nextUnjoined = [&](size_t k) {
+        while (unjoined[k] != k) k = unjoined[k] = unjoined[unjoined[k]];
+        return k;
+    };
+    for (size_t k = 0; k < count; ++k) {
+        const CoreTopologyText& processor = processors[order[k]];
+        auto ranges = processor.threads ? ParseCPURanges(*processor.threads) : std::nullopt;
+        if (!ranges) return std::nullopt;
+        bool listsItself = false;
+        for (const auto& [first, last] : *ranges) {
+            listsItself |= first <= processor.cpu && processor.cpu <= last;
+            size_t low = size_t(std::lower_bound(numbers.begin(), numbers.end(), first) - numbers.begin());
+            size_t high = size_t(std::upper_bound(numbers.begin(), numbers.end(), last) - numbers.begin());
+            if (low >= high) continue;  // offline processors only
+            cores.Join(k, low);
+            for (size_t j = nextUnjoined(low); j + 1 < high; j = nextUnjoined(j + 1)) {
+                cores.Join(j, j + 1);
+                unjoined[j] = j + 1;
+            }
+        }
+        if (!listsItself) return std::nullopt;
     }
-    std::set<size_t> roots;
-    for (size_t i = 0; i < processors.size(); ++i) roots.insert(cores.Root(i));
-    return uint32_t(roots.size());
+    uint32_t roots = 0;
+    for (size_t k = 0; k < count; ++k) roots += cores.Root(k) == k;
+    return roots;
 }
 
 std::optional<uint32_t> CoresByIds(const std::vector<CoreTopologyText>& processors) {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "macos/MacTypes.h"
@@ -15,6 +16,10 @@ namespace macos::live {
 // A CPU list such as "0-3,8,10-11\n" (the "online" file), in ascending order without repeats;
 // absent when malformed. An empty list is an empty vector.
 std::optional<std::vector<unsigned>> ParseCPUList(std::string_view text);
+// The same list as its ranges of processors, first and last, in ascending order, none
+// overlapping or touching another ("0-3,8,10-11" is {0, 3}, {8, 8}, {10, 11}).
+using CPURange = std::pair<unsigned, unsigned>;
+std::optional<std::vector<CPURange>> ParseCPURanges(std::string_view text);
 
 // What one online processor's topology directory says of its core, as the kernel wrote it; a
 // file that cannot be read is absent.

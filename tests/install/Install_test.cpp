@@ -165,6 +165,10 @@ TEST_F(InstallTest, InstalledProgramLoadsTheInstalledPlugin) {
         {"through a link in another folder",
          "mkdir -p links && ln -sf ../" + tree + "/bin/plugin-host links/plugin-host",
          "links/plugin-host", tree + "/lib/systeminformationtqx/SystemInformationTQX.so"},
+        {"a folder where the installed plugin should be is passed over for the one beside it",
+         "cp -a " + tree + " folder && cd folder && mv lib/systeminformationtqx/SystemInformationTQX.so bin/ && "
+         "mkdir lib/systeminformationtqx/SystemInformationTQX.so",
+         "folder/bin/plugin-host", "folder/bin/SystemInformationTQX.so"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -328,6 +332,45 @@ TEST_F(StagedInstallTest, ShellsFindTheInstalledCompletions) {
     CommandResult zsh = RunCommand("zsh -fc 'print -l $fpath'");
     EXPECT_NE(("\n" + zsh.output).find("\n/usr/share/zsh/vendor-completions\n"), std::string::npos) << zsh.output;
     EXPECT_EQ(RunCommand("test -f " + Quoted(stage_ + "/usr/share/zsh/vendor-completions/_plugin-host")).status, 0);
+}
+
+// The loader reads an empty run-path entry, or a relative one, as a folder of the working
+// directory, so a program started in a folder someone else filled (a customer's dump) would load
+// their libraries. Every file of the build, the programs, the plugin, the Mac OS layer and the
+// test programs alike, searches absolute folders or folders relative to itself ($ORIGIN) only.
+TEST(BuiltFilesTest, NoRunPathEntryIsEmptyOrRelative) {
+    CommandResult found = RunCommand("cd " + Quoted(SITQX_BINARY_DIR) +
+                                     " && find . -path ./CMakeFiles -prune -o -type f"
+                                     " \\( -perm -u+x -o -name '*.so' \\) -print | sort");
+    ASSERT_EQ(found.status, 0);
+    std::vector<std::string> elf;
+    std::istringstream names(found.output);
+    for (std::string name; std::getline(names, name);) {
+        std::ifstream file(std::string(SITQX_BINARY_DIR) + "/" + name, std::ios::binary);
+        char magic[4] = {};
+        if (file.read(magic, 4) && std::string(magic, 4) == "\x7f" "ELF") elf.push_back(name.substr(2));
+    }
+    for (const char* expected : {"plugin-host", "SystemInformationTQX.so", "libmacos.so",
+                                 "installed/plugin-host", "tests/unit_tests", "tests/plugin_tests"})
+        EXPECT_NE(std::find(elf.begin(), elf.end(), expected), elf.end()) << expected;
+    const std::regex entries("\\((RUNPATH|RPATH)\\) +Library r[a-z]*path: \\[(.*)\\]");
+    for (const auto& name : elf) {
+        SCOPED_TRACE(name);
+        CommandResult run = RunCommand("readelf -d " + Quoted(SITQX_BINARY_DIR "/" + name), true);
+        if (run.status != 0) continue;  // removed since the listing: a test's passing copy
+        std::smatch match;
+        for (std::string output = run.output; std::regex_search(output, match, entries);
+             output = match.suffix()) {
+            std::string list = match[2];
+            bool sound = true;
+            for (size_t start = 0, end = 0; end != std::string::npos; start = end + 1) {
+                end = list.find(':', start);
+                std::string entry = list.substr(start, end - start);
+                sound &= !entry.empty() && (entry[0] == '/' || entry.rfind("$ORIGIN", 0) == 0);
+            }
+            EXPECT_TRUE(sound) << list;
+        }
+    }
 }
 
 }  // namespace

@@ -92,17 +92,20 @@ TEST_F(MemoryTest, NothingIsCachedBetweenCalls) {
 // A dump of a machine's memory files: its meminfo total and its memory blocks, each online.
 class MemoryDump {
   public:
-    MemoryDump(const std::string& blockSize, int onlineBlocks) {
+    MemoryDump(const std::string& blockSize, int onlineBlocks, const std::string& totalKilobytes = "8388608") {
         char pattern[] = "/tmp/memory-dump-XXXXXX";
         if (!mkdtemp(pattern)) {
             ADD_FAILURE() << "cannot make a directory for the dump";
             return;
         }
         root_ = pattern;
-        Write("proc/meminfo", "MemTotal:        8388608 kB\nMemFree:         1024 kB\n");
+        Write("proc/meminfo", "MemTotal:        " + totalKilobytes + " kB\nMemFree:         1024 kB\n");
         Write("sys/devices/system/memory/block_size_bytes", blockSize + "\n");
-        for (int i = 0; i < onlineBlocks; ++i)
-            Write("sys/devices/system/memory/memory" + std::to_string(i) + "/state", "online\n");
+        // Every block after the first is a link to it, so a dump of many blocks is quick to make.
+        if (onlineBlocks > 0) Write("sys/devices/system/memory/memory0/state", "online\n");
+        for (int i = 1; i < onlineBlocks; ++i)
+            std::filesystem::create_directory_symlink(
+                "memory0", std::filesystem::path(root_) / ("sys/devices/system/memory/memory" + std::to_string(i)));
     }
     ~MemoryDump() {
         std::error_code ignored;
@@ -129,6 +132,7 @@ TEST_F(MemoryTest, DumpedMemoryBlocks) {
         std::string blockSize;
         int onlineBlocks;
         double expected;
+        std::string totalKilobytes = "8388608";
     };
     const Case cases[] = {
         {"four blocks of 128 MiB", "8000000", 4, 512.0 * 1048576.0},
@@ -136,10 +140,12 @@ TEST_F(MemoryTest, DumpedMemoryBlocks) {
         {"two blocks that wrap to 0", "8000000000000000", 2, -1.0},
         {"one block of the largest size: too large for the MiB answer", "ffffffffffffffff", 1, -1.0},
         {"no online block: the meminfo total", "8000000", 0, 8.0 * 1024 * 1048576.0},
+        {"no online block and a total of 0: no answer", "8000000", 0, -1.0, "0"},
+        {"more blocks than 65,536, every one counted", "8000000", 66000, 66000 * 128.0 * 1048576.0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        MemoryDump dump(c.blockSize, c.onlineBlocks);
+        MemoryDump dump(c.blockSize, c.onlineBlocks, c.totalKilobytes);
         LoadLive({}, dump.root());
         EXPECT_EQ(Eval("PhysicalRAM"), host::Value(c.expected));
     }

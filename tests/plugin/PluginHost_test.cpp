@@ -245,7 +245,7 @@ TEST(PluginHostTest, TracePrintsTheServiceCallsOnStandardError) {
     ASSERT_EQ(traced.status, 0);
     EXPECT_EQ(quiet.output.find("os: "), std::string::npos) << "no trace unless asked";
     for (const char* line : {"host: first-stage lookup ResolverPPC\n", "host: PluginRegisterModule()\n",
-                             "os: Gestalt('ramm')\n", "os: read /sys/devices/system/memory/"})
+                             "os: Gestalt('ramm')\n", "os: read /sys/devices/system/memory/\n"})
         EXPECT_NE(traced.output.find(line), std::string::npos) << line << " in " << traced.output;
 }
 
@@ -291,6 +291,39 @@ TEST(PluginHostTest, ASysrootAnswersFromItsFilesAlone) {
         EXPECT_EQ(calls[4]["value"], 4);
         EXPECT_EQ(calls[5]["value"], 2048.0 * 1024);
         EXPECT_EQ(calls[6]["value"], -1.0) << "a dump does not say its page size";
+    }
+    std::system(("rm -rf " + root).c_str());
+}
+
+// The description of a dump states the files the module reads as the module would read them
+// below it: a link in the dump names a file of the dump, never one of this machine.
+TEST(PluginHostTest, ADescriptionOfASysrootStatesItsOwnFilesOnly) {
+    char pattern[] = "/tmp/sysroot-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string root = pattern, kPreferences = "/var/db/SystemConfiguration/preferences.xml";
+    // A dump holds proc or sys, or --sysroot refuses it.
+    ASSERT_EQ(std::system(("mkdir -p " + root + "/dump/proc " + root + "/dump/var/db/SystemConfiguration " + root +
+                           "/elsewhere && printf outside > " + root + "/elsewhere/preferences.xml")
+                              .c_str()),
+              0);
+    struct Case {
+        const char* name;
+        std::string preferences;  // a shell command making the file in the dump
+        nlohmann::json stated;    // what the description states for it; null for nothing
+    };
+    const std::string file = root + "/dump" + kPreferences;
+    const Case cases[] = {
+        {"a file of the dump", "printf inside > " + file, "inside"},
+        {"a link out of the dump", "ln -s ../../../../elsewhere/preferences.xml " + file, nullptr},
+        {"a link to an absolute path", "ln -s " + root + "/elsewhere/preferences.xml " + file, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(std::system(("rm -f " + file + " && " + c.preferences).c_str()), 0);
+        Outcome run = PluginHost("--sysroot " + root + "/dump --describe");
+        ASSERT_EQ(run.status, 0) << run.output;
+        auto files = nlohmann::json::parse(run.output).value("files", nlohmann::json::object());
+        EXPECT_EQ(files.contains(kPreferences) ? files[kPreferences] : nlohmann::json(), c.stated);
     }
     std::system(("rm -rf " + root).c_str());
 }
