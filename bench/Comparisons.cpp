@@ -146,9 +146,10 @@ void CompareAvailableRAM(int repetitions) {
 // What explaining MachineID costs beside a plain call, on the largest capture: the plain call
 // through the host against the explanation --explain MachineID prints (the call with its service
 // calls recorded, each fact's origin, the processor name, the digest, the text). The ratio is
-// the explanation's time over the plain call's; it is to stay at 2 or below.
+// the explanation's speed over the plain call's, as every ratio here is ours over theirs; it is to
+// stay at 0.5 or above (an explanation at most twice the plain call's time).
 void CompareExplainMachineID(int repetitions) {
-    const std::string name = "explain MachineID cost";
+    const std::string name = "explain MachineID";
     auto loaded = macos::described::LoadMachineFiles(
         {std::string(SITQX_TEST_CAPTURES) + "/macmini3-1_10.7_ioreg-lw0.txt"});
     if (loaded.error) return PrintNotMeasured(name, *loaded.error);
@@ -180,7 +181,7 @@ void CompareExplainMachineID(int repetitions) {
         });
         return ok ? std::optional<double>(took) : std::nullopt;
     };
-    Report(name, plain, {{"--explain MachineID", explained}}, bench::Plan{repetitions, 0.02});
+    Report(name, explained, {{"a plain MachineID call", plain}}, bench::Plan{repetitions, 0.02});
 }
 
 void CompareWholeReport(int repetitions) {
