@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include <sstream>
 
 #include "macos/described/MachineFile.h"
+#include "tests/support/OpenWatch.h"
 #include "tests/support/CaptureText.h"
 #include "tests/support/OpenWatch.h"
 
@@ -656,6 +658,19 @@ TEST(ImportTest, WhatAFolderSearchPassesOver) {
     EXPECT_EQ(passed.warnings, (std::vector<std::string>{
                                    files.Path("g/z-bad.txt") +
                                    ": nothing in it can be read as a fact of the machine; skipped"}));
+
+    // What is no regular file is never opened for reading, not even to judge its format: a pipe,
+    // and (where this user may make one) a device node.
+    testing_support::OpenWatch watch(files.Path("g"));
+    bool device = ::mknod(files.Path("g/null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+    if (watch.Works()) {
+        watch.Opened();
+        ASSERT_FALSE(LoadMachineFiles({files.Path("g")}).error);
+        std::set<std::string> opened = watch.Opened();
+        EXPECT_EQ(opened.count("pipe.txt"), 0u);
+        EXPECT_EQ(opened.count("null"), 0u) << (device ? "a device" : "no device made");
+        EXPECT_EQ(opened.count("ok.txt"), 1u);
+    }
 
     // A file of a known format too large to read is named and passed over.
     files.Write("h/big.txt", swVers("10.7.6") + std::string(kMostFileBytes, '\n'));

@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "macos/PathBelow.h"
+
 namespace macos::described {
 namespace {
 
@@ -57,18 +59,20 @@ class Walk {
             if (fd >= 0) Folder(fd, path, depth + 1);
             return;
         }
-        // Only a regular file is opened: a device, a pipe or a link is passed over unopened.
+        // Only a regular file is opened for reading: a device, a pipe or a link is passed over
+        // unopened. The entry may be swapped after it was looked at, so its type is checked
+        // again on a descriptor that opens nothing, and that very file is then read.
         if (!S_ISREG(before.st_mode)) return;
-        int fd = ::openat(at, name.c_str(),
-                          O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-        if (fd < 0) return;
+        int named = ::openat(at, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+        if (named < 0) return;
         struct stat now;
-        // The entry may have been swapped since it was looked at.
-        if (::fstat(fd, &now) != 0 || !S_ISREG(now.st_mode) || now.st_ino != before.st_ino ||
-            now.st_dev != before.st_dev) {
-            ::close(fd);
+        if (::fstat(named, &now) != 0 || !S_ISREG(now.st_mode)) {
+            ::close(named);
             return;
         }
+        int fd = ReopenForReading(named);
+        ::close(named);
+        if (fd < 0) return;
         File(fd, path);
         ::close(fd);
     }
