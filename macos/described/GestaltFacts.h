@@ -8,11 +8,11 @@
 
 namespace macos::described {
 
-// "ramm" (MiB), "ram " and "lram" (bytes, only below 4 GiB); false, nothing set, where even the
-// MiB figure does not fit.
+// "ramm" (MiB, from 1 MiB on), "ram " and "lram" (bytes, only below 4 GiB); false, nothing set,
+// where even the MiB figure does not fit.
 bool SetMemorySelectors(Machine& machine, uint64_t bytes);
-// The megahertz selector (to the nearest) and the hertz one (only where it fits 32 bits); false,
-// nothing set, where the megahertz figure does not fit.
+// The megahertz selector (to the nearest, from half a megahertz on) and the hertz one (only where
+// it fits 32 bits); false, nothing set, where the megahertz figure does not fit.
 bool SetClockSelectors(Machine& machine, OSType megahertz, OSType hertz, uint64_t clockHertz);
 
 }  // namespace macos::described

@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 
+#include "macos/described/GestaltFacts.h"
 #include "macos/described/PlatformModel.h"
 #include "macos/described/OriginStamps.h"
 #include "macos/described/TextLines.h"
@@ -78,23 +79,11 @@ bool MinimumMHz(Imported& out, std::string_view value, const Statements&) {
 template <OSType Megahertz, OSType Hertz>
 bool Clock(Imported& out, std::string_view value, const Statements&) {
     auto hertz = Positive(value);
-    if (!hertz || *hertz > uint64_t(INT32_MAX) * 1000000) return false;
-    // Below half a megahertz there is no megahertz figure, as on the live source.
-    if (*hertz >= 500000) out.machine.gestalt[Megahertz] = {SInt32((*hertz + 500000) / 1000000), noErr};
-    if (*hertz <= UINT32_MAX) out.machine.gestalt[Hertz] = {SInt32(UInt32(*hertz)), noErr};
-    return true;
+    return hertz && SetClockSelectors(out.machine, Megahertz, Hertz, *hertz);
 }
 
-// Memory in bytes as the three memory selectors. A size that does not fit a 32-bit answer
-// leaves "ram " and "lram" failed, never wrapped, as on the live source.
-bool MemoryBytes(Imported& out, uint64_t bytes) {
-    if (bytes / (1024 * 1024) > UINT32_MAX) return false;
-    if (bytes >= 1024 * 1024)
-        out.machine.gestalt[FourCharCode("ramm")] = {SInt32(UInt32(bytes / (1024 * 1024))), noErr};
-    for (OSType selector : {FourCharCode("ram "), FourCharCode("lram")})
-        if (bytes <= UINT32_MAX) out.machine.gestalt[selector] = {SInt32(UInt32(bytes)), noErr};
-    return true;
-}
+// Memory in bytes as the three memory selectors.
+bool MemoryBytes(Imported& out, uint64_t bytes) { return SetMemorySelectors(out.machine, bytes); }
 bool MemSize(Imported& out, std::string_view value, const Statements&) {
     auto bytes = Positive(value);
     return bytes && MemoryBytes(out, *bytes);
