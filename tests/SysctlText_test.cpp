@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "macos/described/MachineFile.h"
+#include "tests/support/ExpectedMachine.h"
 #include "tests/support/CaptureText.h"
 
 namespace {
@@ -16,12 +17,7 @@ using namespace macos::described;
 
 std::string Capture(const std::string& name) { return testing_support::CaptureText(name); }
 
-// The expected facts as a machine file, written by hand.
-std::string Expected(const char* machineFile) {
-    Imported expected = ReadMachineFile(machineFile);
-    EXPECT_FALSE(expected.error) << expected.error->message;
-    return WriteMachineFile(expected.machine);
-}
+std::string Expected(const char* machineFile) { return testing_support::ExpectedMachine(machineFile); }
 
 TEST(SysctlTextTest, Mappings) {
     struct Case {

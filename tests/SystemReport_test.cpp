@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "macos/described/MachineFile.h"
+#include "tests/support/ExpectedMachine.h"
 #include "macos/described/SystemProfilerText.h"
 
 namespace {
@@ -24,11 +25,7 @@ std::string FactsBesideTheRegistry(Imported imported) {
     imported.machine.ioRegistry.entries.clear();
     return WriteMachineFile(imported.machine);
 }
-std::string Expected(const char* machineFile) {
-    Imported expected = ReadMachineFile(machineFile);
-    EXPECT_FALSE(expected.error) << expected.error->message;
-    return WriteMachineFile(expected.machine);
-}
+std::string Expected(const char* machineFile) { return testing_support::ExpectedMachine(machineFile); }
 
 const macos::plist::Node* Property(const macos::IORegistryEntryModel& entry, const char* key) {
     for (const auto& [name, value] : entry.properties)
