@@ -6,6 +6,9 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <string>
+
+#include "cli/StandardError.h"
 
 namespace cli {
 
@@ -37,8 +40,8 @@ bool FlushStandardOutput() {
         _exit(128 + SIGPIPE);
     }
     if (!gSaid)
-        std::fprintf(stderr, "plugin-host: cannot write standard output%s%s\n", reason ? ": " : "",
-                     reason ? std::strerror(reason) : "");
+        PrintErrorLine(std::string("plugin-host: cannot write standard output") +
+                       (reason ? std::string(": ") + std::strerror(reason) : std::string()));
     gSaid = true;
     return false;
 }

@@ -16,6 +16,7 @@
 #include "cli/Options.h"
 #include "cli/PlainValue.h"
 #include "cli/PluginLocation.h"
+#include "cli/StandardError.h"
 #include "cli/StandardOutput.h"
 #include "cli/Suggestion.h"
 #include "cli/Timestamp.h"
@@ -40,17 +41,15 @@ void SleepSeconds(double seconds) {
 }
 
 // --trace: every service call of both layers, as it is made, on standard error.
-void TraceHost(const std::string& line) { std::fprintf(stderr, "host: %s\n", line.c_str()); }
-void TraceSystem(const std::string& line) { std::fprintf(stderr, "os: %s\n", line.c_str()); }
+void TraceHost(const std::string& line) { cli::PrintErrorLine("host: " + line); }
+void TraceSystem(const std::string& line) { cli::PrintErrorLine("os: " + line); }
 
 // Exit statuses: 0 success, 1 the plugin cannot be loaded, 2 a usage error, an unknown method or
 // a bad option value, 3 the plugin misused the host or left objects alive, 4 standard output could
 // not be written.
 enum Status { kDone = 0, kNotLoaded = 1, kUsageError = 2, kPluginFault = 3, kNotWritten = 4 };
 
-void Complain(const std::string& message) {
-    std::fprintf(stderr, "plugin-host: %s\n", host::Printable(message).c_str());
-}
+void Complain(const std::string& message) { cli::PrintErrorLine("plugin-host: " + message); }
 
 int Misuse(const std::string& message) {
     Complain(message);
@@ -219,8 +218,8 @@ int main(int argc, char** argv) {
     }
     if (pluginPath.empty()) pluginPath = cli::DefaultPlugin(error);
     if (pluginPath.empty()) {
-        std::fprintf(stderr, "plugin-host: %s\n", error.c_str());
-        return 1;
+        Complain(error);
+        return kNotLoaded;
     }
 
     if (watch && !watch->interval) return Misuse("--count needs --every");
