@@ -1,16 +1,15 @@
 // The command-line host: loads the plugin, lets it register its module, and prints every method
 // with its value, or evaluates the calls named on the command line.
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "cli/CommandLine.h"
 #include "cli/DescribedMachine.h"
+#include "cli/EndingSignals.h"
 #include "cli/JsonOutput.h"
 #include "cli/Meaningless.h"
 #include "cli/Options.h"
@@ -30,15 +29,6 @@
 #include "macos/Machine.h"
 
 namespace {
-
-// Sleeps that long between the rounds of a watch, on through signals that do not end the process.
-void SleepSeconds(double seconds) {
-    timespec left{};
-    left.tv_sec = time_t(seconds);
-    left.tv_nsec = long((seconds - double(left.tv_sec)) * 1e9);
-    while (nanosleep(&left, &left) != 0 && errno == EINTR) {
-    }
-}
 
 // --trace: every service call of both layers, as it is made, on standard error.
 void TraceHost(const std::string& line) { cli::PrintErrorLine("host: " + line); }
@@ -131,11 +121,13 @@ int ListMethods(const host::Module& module) {
 }
 
 // --every: the calls again and again, one line per round (one line per value with --value),
-// flushed, so a reader of a pipe sees each round as it comes.
+// each written whole as it comes, so a reader of a pipe sees each round as it comes and an
+// ending signal never leaves a round cut.
 int Watch(const host::Module& module, const std::vector<std::string>& calls, Form form,
           const cli::WatchTimes& watch) {
+    cli::CatchEndingSignals();
     for (uint64_t round = 1; !watch.rounds || round <= *watch.rounds; ++round) {
-        if (round > 1) SleepSeconds(*watch.interval);
+        if (round > 1) cli::SleepUnlessEnded(*watch.interval);
         nlohmann::json line = {{"round", round}, {"time", cli::Rfc3339Now()},
                                {"calls", nlohmann::json::array()}};
         std::vector<std::string> texts;
@@ -143,8 +135,14 @@ int Watch(const host::Module& module, const std::vector<std::string>& calls, For
         std::string text;
         const char* between = form == Form::kValues ? "\n" : "  ";
         for (const auto& one : texts) text += (text.empty() ? "" : between) + one;
-        cli::Print((form == Form::kJson ? cli::JsonText(line, false) : text) + "\n");
-        if (!cli::FlushStandardOutput()) return Finish(kNotWritten);
+        text = (form == Form::kJson ? cli::JsonText(line, false) : text) + "\n";
+        bool written;
+        {
+            cli::EndingSignalsLetThrough signals;
+            written = cli::WriteWhole(text, &cli::EndingSignalCaught);
+        }
+        cli::EndIfSignalled();
+        if (!written) return Finish(kNotWritten);
     }
     return Finish(kDone);
 }
