@@ -1,6 +1,5 @@
 #include "cli/EndingSignals.h"
 
-#include <sys/select.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -74,13 +73,10 @@ EndingSignalsLetThrough::~EndingSignalsLetThrough() {
 }
 
 void SleepUnlessEnded(double seconds) {
-    // pselect lets the signals through only while it waits, so one that comes just before the
-    // wait still cuts it short.
-    sigset_t during;
-    sigprocmask(SIG_SETMASK, nullptr, &during);
+    // The signals stay blocked while it sleeps and are taken as they come (sigtimedwait): no
+    // handler runs, so one that comes just before the wait cuts it short too, and a sanitizer
+    // that holds back handlers cannot keep the watch asleep.
     sigset_t caught = Caught();
-    for (int signal : kEndingSignals)
-        if (sigismember(&caught, signal)) sigdelset(&during, signal);
     double end = Now() + seconds;
     for (;;) {
         EndIfSignalled();
@@ -89,7 +85,8 @@ void SleepUnlessEnded(double seconds) {
         timespec wait{};
         wait.tv_sec = time_t(left);
         wait.tv_nsec = long((left - double(wait.tv_sec)) * 1e9);
-        pselect(0, nullptr, nullptr, nullptr, &wait, &during);
+        int signal = sigtimedwait(&caught, nullptr, &wait);
+        if (signal > 0) gCaught = signal;
     }
 }
 

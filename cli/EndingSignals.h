@@ -1,9 +1,9 @@
 // The signals that end a watch (SIGINT, SIGTERM, SIGHUP) end it between rounds, never inside
-// one: while caught, they are blocked except while a round is written and while the watch
-// sleeps; the handler only notes the signal, and the watch then ends the process as the
-// signal's default action does (the shell sees 128 + N: 130 for Control-C). A round that has
-// begun to be written is written whole first; one that has not is not written. A signal the
-// program was started ignoring (nohup) stays ignored.
+// one. While caught they are blocked, except while a round is written, when the handler only
+// notes the signal; the sleep between rounds takes them as they come. The watch then ends the
+// process as the signal's default action does (the shell sees 128 + N: 130 for Control-C). A
+// round that has begun to be written is written whole first; one that has not is not written.
+// A signal the program was started ignoring (nohup) stays ignored.
 #pragma once
 
 namespace cli {
