@@ -1,7 +1,8 @@
 #include "cli/DescribedMachine.h"
 
-#include <cstdio>
+#include <string>
 
+#include "cli/StandardError.h"
 #include "cli/StandardOutput.h"
 #include "host/TextOutput.h"
 #include "macos/FileAccess.h"
@@ -40,17 +41,17 @@ std::optional<int> UseDescribedMachine(const std::vector<std::string>& machineFi
     if (!machineFiles.empty()) {
         loaded = macos::described::LoadMachineFiles(machineFiles);
         if (loaded.error) {
-            std::fprintf(stderr, "plugin-host: %s\n", host::Printable(*loaded.error).c_str());
+            PrintErrorLine("plugin-host: " + *loaded.error);
             return 2;
         }
         size_t shown = 0;
         if (quiet) loaded.warnings.clear();
         for (const auto& warning : loaded.warnings)
             if (shown++ < kMostWarningsShown)
-                std::fprintf(stderr, "plugin-host: warning: %s\n", host::Printable(warning).c_str());
+                PrintErrorLine("plugin-host: warning: " + warning);
         if (shown > kMostWarningsShown)
-            std::fprintf(stderr, "plugin-host: warning: %zu more warnings not shown\n",
-                         shown - kMostWarningsShown);
+            PrintErrorLine("plugin-host: warning: " + std::to_string(shown - kMostWarningsShown) +
+                           " more warnings not shown");
     } else {
         loaded.machine = macos::DescribeMachineInForce();
         StateModuleFiles(loaded.machine);

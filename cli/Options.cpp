@@ -52,8 +52,10 @@ const std::vector<ExitStatus>& ExitStatuses() {
         {2, "usage error, unknown method, bad option value, or a machine file that cannot be read"},
         {3, "the plugin misused the host or left objects alive at exit"},
         {4, "standard output could not be written"},
+        {129, "a watch was ended by SIGHUP"},
         {130, "a watch was interrupted (SIGINT)"},
         {141, "the reader of standard output went away (SIGPIPE)"},
+        {143, "a watch was ended by SIGTERM"},
     };
     return kStatuses;
 }

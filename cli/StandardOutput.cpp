@@ -1,11 +1,15 @@
 #include "cli/StandardOutput.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <string>
+
+#include "cli/StandardError.h"
 
 namespace cli {
 
@@ -24,11 +28,10 @@ void Print(const std::string& text) {
         gFirstFailure = errno;
 }
 
-bool FlushStandardOutput() {
-    errno = 0;
-    bool written = std::fflush(stdout) == 0 && !std::ferror(stdout);
-    if (written) return true;
-    int reason = gFirstFailure ? gFirstFailure : errno;
+namespace {
+
+// A failed write: the end by SIGPIPE when the reader went away, else false with its line.
+bool Failed(int reason) {
     if (reason == EPIPE) {
         // The death a reader of a pipe expects of its writer, whatever this process was started
         // with; _exit with the shell's number for it should the signal not end the process.
@@ -37,10 +40,39 @@ bool FlushStandardOutput() {
         _exit(128 + SIGPIPE);
     }
     if (!gSaid)
-        std::fprintf(stderr, "plugin-host: cannot write standard output%s%s\n", reason ? ": " : "",
-                     reason ? std::strerror(reason) : "");
+        PrintErrorLine(std::string("plugin-host: cannot write standard output") +
+                       (reason ? std::string(": ") + std::strerror(reason) : std::string()));
     gSaid = true;
     return false;
+}
+
+}  // namespace
+
+bool FlushStandardOutput() {
+    errno = 0;
+    bool written = std::fflush(stdout) == 0 && !std::ferror(stdout);
+    if (written) return true;
+    return Failed(gFirstFailure ? gFirstFailure : errno);
+}
+
+bool WriteWhole(std::string_view text, bool (*stop)()) {
+    if (!FlushStandardOutput()) return false;
+    size_t done = 0;
+    while (done < text.size()) {
+        if (done == 0 && stop && stop()) return true;
+        ssize_t wrote = write(STDOUT_FILENO, text.data() + done, text.size() - done);
+        if (wrote > 0) {
+            done += size_t(wrote);
+        } else if (wrote < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            // Standard output left non-blocking by whoever started the program: wait for room.
+            pollfd room{STDOUT_FILENO, POLLOUT, 0};
+            poll(&room, 1, -1);
+        } else if (wrote == 0 || errno != EINTR) {
+            if (!gFirstFailure) gFirstFailure = wrote < 0 ? errno : 0;
+            return Failed(gFirstFailure);
+        }
+    }
+    return true;
 }
 
 }  // namespace cli

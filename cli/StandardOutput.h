@@ -3,6 +3,7 @@
 // and any other failure (a full disk, /dev/full) is one line on standard error.
 #pragma once
 #include <string>
+#include <string_view>
 
 namespace cli {
 
@@ -18,5 +19,11 @@ void Print(const std::string& text);
 // "plugin-host: cannot write standard output: REASON" on standard error (the first time only)
 // and gives false.
 bool FlushStandardOutput();
+
+// Writes the text to standard output at once (what Print buffered goes first) in one loop that
+// ends only when the whole text is written or a write fails as FlushStandardOutput says. Before
+// its first byte is out, stop (when given) is asked after each interruption, and when it says so
+// nothing of the text is written; once a byte is out, the rest follows whatever comes.
+bool WriteWhole(std::string_view text, bool (*stop)() = nullptr);
 
 }  // namespace cli

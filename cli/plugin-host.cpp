@@ -1,10 +1,8 @@
 // The command-line host: loads the plugin, lets it register its module, and prints every method
 // with its value, or evaluates the calls named on the command line.
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -13,11 +11,13 @@
 #include "cli/Compare.h"
 #include "cli/DescribedMachine.h"
 #include "cli/Explain.h"
+#include "cli/EndingSignals.h"
 #include "cli/JsonOutput.h"
 #include "cli/Meaningless.h"
 #include "cli/Options.h"
 #include "cli/PlainValue.h"
 #include "cli/PluginLocation.h"
+#include "cli/StandardError.h"
 #include "cli/StandardOutput.h"
 #include "cli/Suggestion.h"
 #include "cli/Timestamp.h"
@@ -32,27 +32,16 @@
 
 namespace {
 
-// Sleeps that long between the rounds of a watch, on through signals that do not end the process.
-void SleepSeconds(double seconds) {
-    timespec left{};
-    left.tv_sec = time_t(seconds);
-    left.tv_nsec = long((seconds - double(left.tv_sec)) * 1e9);
-    while (nanosleep(&left, &left) != 0 && errno == EINTR) {
-    }
-}
-
 // --trace: every service call of both layers, as it is made, on standard error.
-void TraceHost(const std::string& line) { std::fprintf(stderr, "host: %s\n", line.c_str()); }
-void TraceSystem(const std::string& line) { std::fprintf(stderr, "os: %s\n", line.c_str()); }
+void TraceHost(const std::string& line) { cli::PrintErrorLine("host: " + line); }
+void TraceSystem(const std::string& line) { cli::PrintErrorLine("os: " + line); }
 
 // Exit statuses: 0 success, 1 the plugin cannot be loaded, 2 a usage error, an unknown method or
 // a bad option value, 3 the plugin misused the host or left objects alive, 4 standard output could
 // not be written.
 enum Status { kDone = 0, kNotLoaded = 1, kUsageError = 2, kPluginFault = 3, kNotWritten = 4 };
 
-void Complain(const std::string& message) {
-    std::fprintf(stderr, "plugin-host: %s\n", host::Printable(message).c_str());
-}
+void Complain(const std::string& message) { cli::PrintErrorLine("plugin-host: " + message); }
 
 int Misuse(const std::string& message) {
     Complain(message);
@@ -134,11 +123,13 @@ int ListMethods(const host::Module& module) {
 }
 
 // --every: the calls again and again, one line per round (one line per value with --value),
-// flushed, so a reader of a pipe sees each round as it comes.
+// each written whole as it comes, so a reader of a pipe sees each round as it comes and an
+// ending signal never leaves a round cut.
 int Watch(const host::Module& module, const std::vector<std::string>& calls, Form form,
           const cli::WatchTimes& watch) {
+    cli::CatchEndingSignals();
     for (uint64_t round = 1; !watch.rounds || round <= *watch.rounds; ++round) {
-        if (round > 1) SleepSeconds(*watch.interval);
+        if (round > 1) cli::SleepUnlessEnded(*watch.interval);
         nlohmann::json line = {{"round", round}, {"time", cli::Rfc3339Now()},
                                {"calls", nlohmann::json::array()}};
         std::vector<std::string> texts;
@@ -146,8 +137,14 @@ int Watch(const host::Module& module, const std::vector<std::string>& calls, For
         std::string text;
         const char* between = form == Form::kValues ? "\n" : "  ";
         for (const auto& one : texts) text += (text.empty() ? "" : between) + one;
-        cli::Print((form == Form::kJson ? cli::JsonText(line, false) : text) + "\n");
-        if (!cli::FlushStandardOutput()) return Finish(kNotWritten);
+        text = (form == Form::kJson ? cli::JsonText(line, false) : text) + "\n";
+        bool written;
+        {
+            cli::EndingSignalsLetThrough signals;
+            written = cli::WriteWhole(text, &cli::EndingSignalCaught);
+        }
+        cli::EndIfSignalled();
+        if (!written) return Finish(kNotWritten);
     }
     return Finish(kDone);
 }
@@ -225,8 +222,8 @@ int main(int argc, char** argv) {
     }
     if (pluginPath.empty()) pluginPath = cli::DefaultPlugin(error);
     if (pluginPath.empty()) {
-        std::fprintf(stderr, "plugin-host: %s\n", error.c_str());
-        return 1;
+        Complain(error);
+        return kNotLoaded;
     }
 
     if (watch && !watch->interval) return Misuse("--count needs --every");

@@ -368,6 +368,49 @@ TEST(MachineFileTest, UnknownKeysAreWarningsOnTheirLine) {
     EXPECT_EQ(read.machine.gestalt.at(macos::FourCharCode("sys1")).response, 10);
 }
 
+// A message quotes at most 40 characters of what it names, so a file of megabytes cannot make a
+// message of megabytes; a number no type can hold is said in words of this program.
+TEST(MachineFileTest, MessagesQuoteAShortExcerpt) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string message;  // the error's, or else the first warning's
+    };
+    const std::string huge(5000000, '9');
+    const std::string long40(40, 'a'), long41(41, 'a');
+    const std::string accents = std::string(39, 'a') + "\xC3\xA9\xC3\xA9";  // 41 characters
+    const Case cases[] = {
+        {"a number of 5,000,000 digits", "{\"pageSize\": " + huge + "}",
+         "a number too large for any value: " + huge.substr(0, 40) + "\u2026"},
+        {"a string that never ends", "{\"" + huge + "\x01",
+         "syntax error while parsing object key - invalid string: control character U+0001 (SOH) "
+         "must be escaped to \\u0001; last read: '\"" + huge.substr(0, 39) + "\u2026'; expected "
+         "string literal"},
+        {"an unknown key of 40 characters", "{\"" + long40 + "\": 1}",
+         "unknown key \"" + long40 + "\" ignored"},
+        {"an unknown key of 41 characters", "{\"" + long41 + "\": 1}",
+         "unknown key \"" + long40 + "\u2026\" ignored"},
+        {"characters, not bytes, are counted", "{\"" + accents + "\": 1}",
+         "unknown key \"" + accents.substr(0, 41) + "\u2026\" ignored"},
+        {"a long key twice", "{\"" + huge + "\": 1, \"" + huge + "\": 2}",
+         "the key \"" + huge.substr(0, 40) + "\u2026\" appears twice in one object"},
+        {"a long selector", "{\"gestalt\": {\"" + huge + "\": 1}}",
+         "\"" + huge.substr(0, 40) +
+             "\u2026\" is no Gestalt selector: four ASCII characters or 0x and eight hexadecimal "
+             "digits"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Imported read = ReadMachineFile(c.text);
+        if (read.error) {
+            EXPECT_EQ(read.error->message, c.message);
+        } else {
+            ASSERT_FALSE(read.warnings.empty());
+            EXPECT_EQ(read.warnings[0].message, c.message);
+        }
+    }
+}
+
 TEST(MachineFileTest, OnlyAnOpeningBraceLooksLikeOne) {
     struct Case {
         const char* text;

@@ -41,6 +41,23 @@ constexpr VMCount kVMCounts[] = {
     {"speculative", &VMStatistics::speculative},
 };
 
+// A piece of the file named in a message (Quoted: in double quotes): at most kMostQuoted
+// characters, then "…", so a hostile file cannot make a message as long as itself.
+constexpr size_t kMostQuoted = 40;
+std::string Excerpt(std::string_view text) {
+    size_t end = 0;
+    auto continues = [&](size_t at) {
+        return at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80;
+    };
+    // A character is a byte and at most three continuation bytes, however bad the bytes are.
+    for (size_t characters = 0; end < text.size() && characters < kMostQuoted; ++characters) {
+        ++end;
+        for (int more = 0; more < 3 && continues(end); ++more) ++end;
+    }
+    return std::string(text.substr(0, end)) + (end < text.size() ? "\u2026" : "");
+}
+std::string Quoted(std::string_view text) { return "\"" + Excerpt(text) + "\""; }
+
 // ---- The tree --------------------------------------------------------------------------------
 
 struct Value {
@@ -84,6 +101,9 @@ struct CountingIterator {
 
 class TreeBuilder : public nlohmann::json_sax<nlohmann::json> {
   public:
+    // The identifier of nlohmann's out_of_range error for a number no type can hold.
+    static constexpr int kNumberOverflow = 406;
+
     TreeBuilder(std::string_view text, const size_t* lineEnds, const char* lastRead)
         : text_(text), lineEnds_(lineEnds), lastRead_(lastRead) {}
 
@@ -128,20 +148,30 @@ class TreeBuilder : public nlohmann::json_sax<nlohmann::json> {
     bool key(string_t& k) override {
         Frame& frame = stack_.back();
         if (!frame.keys.insert(k).second)
-            return Fail("the key \"" + k + "\" appears twice in one object");
+            return Fail("the key " + Quoted(k) + " appears twice in one object");
         frame.pendingKey = std::move(k);
         frame.pendingLine = Line();
         return true;
     }
-    bool parse_error(std::size_t position, const std::string&,
+    bool parse_error(std::size_t position, const std::string& lastRead,
                      const nlohmann::detail::exception& ex) override {
         // nlohmann's message reads "[json.exception.parse_error.101] parse error at line 3,
-        // column 0: syntax error while parsing ..."; the line is given apart, from the bytes the
-        // parser had taken when it stopped (its look-ahead given back), so only the last part
-        // is kept.
-        std::string message = ex.what();
-        size_t reason = message.find(": ");
-        if (reason != std::string::npos) message = message.substr(reason + 2);
+        // column 0: syntax error while parsing ... last read: '<token>'; ..."; the line is given
+        // apart, from the bytes the parser had taken when it stopped (its look-ahead given back),
+        // so only the last part is kept, with the token it quotes (which can be as long as the
+        // file) cut to an excerpt. A number too large for any value is said in our own words.
+        std::string message;
+        if (ex.id == kNumberOverflow) {
+            message = "a number too large for any value: " + Excerpt(lastRead);
+        } else {
+            message = ex.what();
+            size_t reason = message.find(": ");
+            if (reason != std::string::npos) message = message.substr(reason + 2);
+            std::string quoted = "'" + lastRead + "'";
+            size_t token = message.find(quoted);
+            if (token != std::string::npos)
+                message.replace(token, quoted.size(), "'" + Excerpt(lastRead) + "'");
+        }
         if (!error) error = SourceWarning{LineAt(text_, position), std::move(message)};
         return false;
     }
@@ -374,7 +404,7 @@ class ModelReader {
         if (!failed()) result.error = SourceWarning{at.line, std::move(message)};
     }
     void Unknown(const Value& at, const std::string& key) {
-        result.warnings.push_back({at.line, "unknown key \"" + key + "\" ignored"});
+        result.warnings.push_back({at.line, "unknown key " + Quoted(key) + " ignored"});
     }
     // A count, clock or size of 0 or less is no answer: left out, so its query fails, with a
     // warning on its line.
@@ -392,7 +422,7 @@ class ModelReader {
         auto number = WholeIn(v, int64_t(std::numeric_limits<T>::min()),
                               int64_t(std::numeric_limits<T>::max()));
         if (!number) {
-            Error(v, "\"" + what + "\" must be a whole number from " +
+            Error(v, Quoted(what) + " must be a whole number from " +
                          std::to_string(std::numeric_limits<T>::min()) + " to " +
                          std::to_string(std::numeric_limits<T>::max()));
             return std::nullopt;
@@ -411,21 +441,21 @@ class ModelReader {
         auto number =
             WholeIn(v, std::numeric_limits<SInt32>::min(), std::numeric_limits<UInt32>::max());
         if (!number) {
-            Error(v, "\"" + what + "\" must be a whole number from -2147483648 to 4294967295");
+            Error(v, Quoted(what) + " must be a whole number from -2147483648 to 4294967295");
             return std::nullopt;
         }
         return SInt32(UInt32(uint64_t(*number) & 0xFFFFFFFFu));
     }
     std::optional<bool> Flag(const Value& v, const std::string& what) {
         if (v.kind != Value::Kind::Boolean) {
-            Error(v, "\"" + what + "\" must be true or false");
+            Error(v, Quoted(what) + " must be true or false");
             return std::nullopt;
         }
         return v.boolean;
     }
     std::optional<std::string> Text(const Value& v, const std::string& what) {
         if (v.kind != Value::Kind::String) {
-            Error(v, "\"" + what + "\" must be a string");
+            Error(v, Quoted(what) + " must be a string");
             return std::nullopt;
         }
         return v.text;
@@ -438,19 +468,19 @@ class ModelReader {
         const Value& hex = v.members[0].second;
         auto bytes = hex.kind == Value::Kind::String ? BytesOfHex(hex.text) : std::nullopt;
         if (!bytes)
-            Error(hex, "\"" + what + "\": data must be an even number of hexadecimal digits");
+            Error(hex, Quoted(what) + ": data must be an even number of hexadecimal digits");
         return bytes;
     }
     std::optional<std::string> TextOrData(const Value& v, const std::string& what) {
         if (v.kind == Value::Kind::String) return v.text;
         auto bytes = Data(v, what);
         if (!bytes && !failed())
-            Error(v, "\"" + what + "\" must be a string or {\"data\": \"<hex>\"}");
+            Error(v, Quoted(what) + " must be a string or {\"data\": \"<hex>\"}");
         return bytes;
     }
     bool Expect(const Value& v, Value::Kind kind, const std::string& what) {
         if (v.kind == kind) return true;
-        Error(v, "\"" + what + "\" must be " +
+        Error(v, Quoted(what) + " must be " +
                      (kind == Value::Kind::Object ? "an object" : "an array"));
         return false;
     }
@@ -461,8 +491,8 @@ class ModelReader {
             if (failed()) return;
             auto selector = Selector(key);
             if (!selector)
-                return Error(answer, "\"" + key +
-                                         "\" is no Gestalt selector: four ASCII characters or 0x "
+                return Error(answer, Quoted(key) +
+                                         " is no Gestalt selector: four ASCII characters or 0x "
                                          "and eight hexadecimal digits");
             GestaltAnswer out;
             if (answer.kind == Value::Kind::Object) {
@@ -482,7 +512,7 @@ class ModelReader {
                 if (word) out.response = *word;
             }
             if (result.machine.gestalt.count(*selector))
-                return Error(answer, "\"" + key + "\" names a selector already given");
+                return Error(answer, Quoted(key) + " names a selector already given");
             if (out.result == noErr && IsSizeSelector(*selector)) {
                 // A size or clock answered as 0 (or, for the megahertz ones, below 0).
                 bool isUnsigned = IsUnsignedSelector(*selector);
@@ -528,11 +558,11 @@ class ModelReader {
         for (const auto& [path, contents] : v.members) {
             std::string normal = NormalFilePath(path);
             if (normal.empty())
-                return Error(contents, "\"" + path + "\" is no absolute path without \"..\"");
+                return Error(contents, Quoted(path) + " is no absolute path without \"..\"");
             auto bytes = TextOrData(contents, path);
             if (!bytes) return;
             if (!result.machine.files.emplace(normal, std::move(*bytes)).second)
-                return Error(contents, "\"" + path + "\" names a file already given");
+                return Error(contents, Quoted(path) + " names a file already given");
             result.machine.origins.files[normal] = AtLine(contents.line);
         }
     }
@@ -602,7 +632,7 @@ class ModelReader {
             if (failed()) return;
             if (!named || entry.name.empty()) return Error(item, "an entry needs a \"name\"");
             if (!names.insert(entry.name).second)
-                return Error(item, "the entry name \"" + entry.name + "\" is used twice");
+                return Error(item, "the entry name " + Quoted(entry.name) + " is used twice");
             result.machine.ioRegistry.entries.push_back(std::move(entry));
         }
     }
@@ -661,7 +691,7 @@ class ModelReader {
             case Value::Kind::Null:
                 break;
         }
-        Error(v, "\"" + what + "\" has no property value (null)");
+        Error(v, Quoted(what) + " has no property value (null)");
         return std::nullopt;
     }
     std::optional<plist::Node> Dictionary(const Value& v, const std::string& what) {

@@ -135,7 +135,7 @@ TEST(ManualTest, HelpListsTheOptionsOfTheManualInItsOrder) {
 
 TEST(ManualTest, HelpListsTheExitStatusesOfTheManual) {
     auto help = HelpList("exit status:");
-    ASSERT_EQ(help.size(), 7u);
+    ASSERT_EQ(help.size(), 9u);
     ExpectSameRows(help, ManualSection("EXIT STATUS"));
 }
 
