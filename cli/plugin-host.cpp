@@ -2,6 +2,7 @@
 // with its value, or evaluates the calls named on the command line.
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -61,6 +62,24 @@ int Finish(int status) {
     if (status != kDone) return status;
     if (!faults.empty()) return kPluginFault;
     return written;
+}
+
+// An explanation or a comparison made in memory, then printed as the rest of the output is, so a
+// reader gone away or a full device ends it as it ends every other output.
+template <typename Run>
+int PrintedFrom(Run run) {
+    char* buffer = nullptr;
+    size_t size = 0;
+    FILE* memory = open_memstream(&buffer, &size);
+    if (!memory) {
+        Complain("no memory for the output");
+        return kNotWritten;
+    }
+    int status = run(memory);
+    std::fclose(memory);
+    cli::Print(std::string(buffer, size));
+    std::free(buffer);
+    return status;
 }
 
 // How the answers are printed.
@@ -249,11 +268,12 @@ int main(int argc, char** argv) {
         if (sysroot || !machineFiles.empty())
             return Misuse("--compare names both machines itself: no --machine or --sysroot");
         std::vector<std::string> compared(calls.begin() + 2, calls.end());
-        std::fflush(stdout);
-        int status = cli::RunCompare(calls[0], calls[1], compared, pluginPath, settings,
-                                     form == Form::kJson, stdout, stderr);
+        int status = PrintedFrom([&](FILE* out) {
+            return cli::RunCompare(calls[0], calls[1], compared, pluginPath, settings,
+                                   form == Form::kJson, out, stderr);
+        });
         int written = Written();
-        return status == kDone || status == 1 ? (written == kDone ? status : written) : status;
+        return written != kDone ? written : status;
     }
     if (sysroot) macos::InstallLiveMachine(*sysroot);
     if (auto status = cli::UseDescribedMachine(machineFiles, describe, gQuiet)) return *status;
@@ -307,8 +327,8 @@ int main(int argc, char** argv) {
     const host::Module& module = modules.front();
     if (list) return ListMethods(module);
     if (explain) {
-        std::fflush(stdout);
-        return Finish(cli::RunExplain(module, calls, form == Form::kJson, stdout));
+        return Finish(PrintedFrom(
+            [&](FILE* out) { return cli::RunExplain(module, calls, form == Form::kJson, out); }));
     }
     if (watch) return Watch(module, calls, form, *watch);
     out["module"] = cli::TextJson(module.name);

@@ -61,7 +61,7 @@ std::string Captures() {
 }
 
 // Every path by which the program prints: the listing, calls, values, JSON, a watch, the machine
-// file, the method list, --help and --version.
+// file, the method list, an explanation, --help and --version (a comparison below).
 const char* const kOutputs[] = {
     "",
     "--json",
@@ -73,9 +73,30 @@ const char* const kOutputs[] = {
     "--every 0.01 --count 3 --value OSName",
     "--list",
     "--describe",
+    "--explain MachineID",
+    "--json --explain HardDiscSerial",
     "--help",
     "--version",
 };
+
+// A comparison names both machines itself, so it takes no --machine: two Macs' sysctl output.
+std::string Comparison(const char* form) {
+    return std::string(form) + " --compare " + SITQX_TEST_CAPTURES + "/macmini3-1_10.7_sysctl.txt " +
+           SITQX_TEST_CAPTURES + "/macbookpro18-1_14.4.1_sysctl-a.txt";
+}
+
+TEST(StandardOutputTest, AComparisonMeetsAReaderGoneAndAFullDeviceAsTheRest) {
+    for (const char* form : {"-q", "-q --json"}) {
+        SCOPED_TRACE(form);
+        Ending ending = WithoutAReader(Comparison(form));
+        EXPECT_TRUE(ending.byBrokenPipe) << "exit status " << ending.status;
+        EXPECT_EQ(ending.errors, "");
+        auto run = RunCommand("{ " + std::string(SITQX_EMULATOR) + " " + SITQX_PLUGIN_HOST + " " +
+                              Comparison(form) + " 2>&1 >/dev/full; }");
+        EXPECT_EQ(run.status, 4);
+        EXPECT_EQ(run.output, "plugin-host: cannot write standard output: No space left on device\n");
+    }
+}
 
 TEST(StandardOutputTest, AReaderThatWentAwayEndsTheProgramQuietly) {
     for (const char* arguments : kOutputs) {
