@@ -7,13 +7,15 @@
 
 #include "macos/described/MachineFile.h"
 #include "macos/described/SystemProfilerText.h"
+#include "macos/described/TextLines.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace macos::described;
     std::string_view text(reinterpret_cast<const char*>(data), size);
     LooksLikeSystemProfilerText(text);
     SystemReport report = ReadSystemProfilerText(text);
-    size_t lines = size_t(std::count(text.begin(), text.end(), '\n')) + 1;
+    // Lines as the readers count them: LF, CRLF and CR alone each end one.
+    size_t lines = LineAt(text, text.size());
     for (const auto& warning : report.warnings)
         if (warning.line == 0 || warning.line > lines) std::abort();
     for (const auto& fact : report.facts)
