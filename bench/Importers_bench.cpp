@@ -1,7 +1,7 @@
 // How long each reader of a described machine takes over the captures in tests/captures/: the
 // ioreg dump of the Mac mini (the largest ioreg, about 0.7 MB), the sysctl outputs, vm_stat, a
 // sw_vers text, the Power Mac G5's System Report as text, the MacBook Pro 8,3's in its XML form
-// (about 2.5 MB), the machine file of the Mac mini, and the whole load with its file reads.
+// (about 1.4 MB), the machine file of the Mac mini, and the whole load with its file reads.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -78,7 +78,7 @@ void SwVers(benchmark::State& state) {
     Run(state, "ProductName:\tMac OS X\nProductVersion:\t10.6.6\nBuildVersion:\t10J3210\n",
         [](const std::string& t) { return ReadSwVers(t); });
 }
-// The largest capture (2.5 MB), which must read in well under a tenth of a second too.
+// The largest report (1.4 MB), which must read in well under a tenth of a second too.
 void SystemProfilerXml(benchmark::State& state) {
     Run(state, Text("macbookpro8-3_10.6.6_system_profiler.spx"),
         [](const std::string& t) { return ReadSystemProfilerXml(t); });

@@ -45,13 +45,13 @@ std::string Listed(const std::vector<std::string>& names) {
 
 }  // namespace
 
-std::optional<MachineAnswers> AnswersOf(const std::string& spec, const std::string& pluginPath,
+std::optional<MachineAnswers> AnswersOf(const std::string& machine, const std::string& pluginPath,
                                         const host::Settings& settings,
                                         const std::vector<std::string>& calls, std::string& error) {
-    if (spec == "live") {
+    if (machine == "live") {
         macos::InstallLiveMachine();
     } else {
-        auto loaded = macos::described::LoadMachineFiles({spec});
+        auto loaded = macos::described::LoadMachineFiles({machine});
         if (loaded.error) {
             error = *loaded.error;
             return std::nullopt;
@@ -143,7 +143,7 @@ std::vector<std::string> ComparisonLines(const std::vector<Difference>& differen
     return lines;
 }
 
-nlohmann::json ComparisonJson(const std::string& oldSpec, const std::string& newSpec,
+nlohmann::json ComparisonJson(const std::string& oldMachine, const std::string& newMachine,
                               const std::vector<Difference>& differences,
                               const MachineAnswers& old, const MachineAnswers& now) {
     auto side = [](const Explanation& e) {
@@ -170,24 +170,24 @@ nlohmann::json ComparisonJson(const std::string& oldSpec, const std::string& new
                           {"old", bytes(a)},
                           {"new", bytes(b)}});
     }
-    return {{"old", TextJson(oldSpec)},
-            {"new", TextJson(newSpec)},
+    return {{"old", TextJson(oldMachine)},
+            {"new", TextJson(newMachine)},
             {"equal", differences.empty()},
             {"differences", list},
             {"machineID", {{"pieces", pieces},
                            {"summary", TextJson(PiecesChanged(old.machineID, now.machineID))}}}};
 }
 
-int RunCompare(const std::string& oldSpec, const std::string& newSpec,
+int RunCompare(const std::string& oldMachine, const std::string& newMachine,
                const std::vector<std::string>& calls, const std::string& pluginPath,
                const host::Settings& settings, bool json, FILE* out, FILE* err) {
     std::string error;
-    auto old = AnswersOf(oldSpec, pluginPath, settings, calls, error);
+    auto old = AnswersOf(oldMachine, pluginPath, settings, calls, error);
     if (!old) {
         std::fprintf(err, "plugin-host: %s\n", host::Printable(error).c_str());
         return 2;
     }
-    auto now = AnswersOf(newSpec, pluginPath, settings, calls, error);
+    auto now = AnswersOf(newMachine, pluginPath, settings, calls, error);
     if (!now) {
         std::fprintf(err, "plugin-host: %s\n", host::Printable(error).c_str());
         return 2;
@@ -202,7 +202,7 @@ int RunCompare(const std::string& oldSpec, const std::string& newSpec,
     bool written = true;
     if (json) {
         std::string text =
-            JsonText(ComparisonJson(oldSpec, newSpec, differences, *old, *now)) + "\n";
+            JsonText(ComparisonJson(oldMachine, newMachine, differences, *old, *now)) + "\n";
         written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
     } else {
         for (const auto& line : ComparisonLines(differences, *old, *now))

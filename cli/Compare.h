@@ -21,11 +21,11 @@ struct MachineAnswers {
     MachineIDExplanation machineID;
 };
 
-// Installs the machine SPEC names ("live": this machine, else the files as --machine reads
+// Installs the machine named ("live": this machine, else the files as --machine reads
 // them), loads a fresh copy of the plugin with the host settings and explains the calls (none:
 // every method with placeholder arguments, and ProcessorCount in each mode). Absent, with the
 // reason in error, when the machine or the plugin cannot be loaded.
-std::optional<MachineAnswers> AnswersOf(const std::string& spec, const std::string& pluginPath,
+std::optional<MachineAnswers> AnswersOf(const std::string& machine, const std::string& pluginPath,
                                         const host::Settings& settings,
                                         const std::vector<std::string>& calls, std::string& error);
 
@@ -43,7 +43,7 @@ std::vector<Difference> Differences(const MachineAnswers& old, const MachineAnsw
 
 std::vector<std::string> ComparisonLines(const std::vector<Difference>& differences,
                                          const MachineAnswers& old, const MachineAnswers& now);
-nlohmann::json ComparisonJson(const std::string& oldSpec, const std::string& newSpec,
+nlohmann::json ComparisonJson(const std::string& oldMachine, const std::string& newMachine,
                               const std::vector<Difference>& differences,
                               const MachineAnswers& old, const MachineAnswers& now);
 
@@ -51,7 +51,7 @@ nlohmann::json ComparisonJson(const std::string& oldSpec, const std::string& new
 // for trouble. Returns 0 when every answer is equal, 1 when any differs, 2 when a machine, the
 // plugin or a call cannot be used, 4 when out cannot be written. The machine in force
 // afterwards is the new one.
-int RunCompare(const std::string& oldSpec, const std::string& newSpec,
+int RunCompare(const std::string& oldMachine, const std::string& newMachine,
                const std::vector<std::string>& calls, const std::string& pluginPath,
                const host::Settings& settings, bool json, FILE* out, FILE* err);
 

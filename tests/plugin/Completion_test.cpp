@@ -100,15 +100,15 @@ TEST_F(CompletionTest, BashOffersEveryOption) {
     std::ifstream zsh(std::string(SITQX_COMPLETIONS) + "/_plugin-host");
     std::stringstream text;
     text << zsh.rdbuf();
-    // Each option stands in a spec of _arguments: followed by its text "[", its value "=[", or
+    // Each option stands in an entry of _arguments: followed by its text "[", its value "=[", or
     // the end of a pair of names "}".
     for (const auto& option : options) {
-        bool specified = false;
+        bool offered = false;
         for (size_t at = text.str().find(option); at != std::string::npos; at = text.str().find(option, at + 1)) {
             char next = text.str()[at + option.size()];
-            specified = specified || next == '[' || next == '=' || next == '}';
+            offered = offered || next == '[' || next == '=' || next == '}';
         }
-        EXPECT_TRUE(specified) << option;
+        EXPECT_TRUE(offered) << option;
     }
     EXPECT_EQ(text.str().rfind("#compdef plugin-host\n", 0), 0u);
     if (RunCommand("zsh -c true").status == 0) {

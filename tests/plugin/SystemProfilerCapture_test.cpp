@@ -14,7 +14,9 @@
 //   its serial number and UUID were made up before it was published;
 // - tests/captures/macbookpro8-3_10.6.6_system_profiler.spx: the MacBook Pro 8,3 of the ioreg -l
 //   capture, the .spx file System Profiler saved at full detail, from the same repository's
-//   MacBookPro83.zip, inner MacBookPro8,3/MacBookPro8_3-SP.zip, MacBook Pro.spx.
+//   MacBookPro83.zip, inner MacBookPro8,3/MacBookPro8_3-SP.zip, MacBook Pro.spx, cut down: the
+//   installed frameworks and the logs (SPFrameworksDataType, SPLogsDataType) are left out, the
+//   other data types kept line for line, so every line named here is the report's own.
 // Each MachineID is pinned against an MD5 computed apart (python's hashlib) of "SysInfTQX" and
 // the pieces named.
 #include <set>
