@@ -12,6 +12,7 @@
 #include <set>
 #include <unordered_map>
 
+#include "macos/described/HexBytes.h"
 #include "macos/described/MacRoman.h"
 #include "macos/described/TextLines.h"
 
@@ -261,24 +262,6 @@ std::string HexText(std::string_view bytes) {
         hex += kDigits[b & 15];
     }
     return hex;
-}
-
-std::optional<std::string> BytesOfHex(std::string_view hex) {
-    auto digit = [](char c) -> int {
-        if (c >= '0' && c <= '9') return c - '0';
-        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-        return -1;
-    };
-    if (hex.size() % 2) return std::nullopt;
-    std::string bytes;
-    bytes.reserve(hex.size() / 2);
-    for (size_t i = 0; i < hex.size(); i += 2) {
-        int high = digit(hex[i]), low = digit(hex[i + 1]);
-        if (high < 0 || low < 0) return std::nullopt;
-        bytes += char(high * 16 + low);
-    }
-    return bytes;
 }
 
 // The same rule the file services use to key stated files: components joined by single "/",

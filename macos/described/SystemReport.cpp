@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "macos/described/GestaltFacts.h"
+#include "macos/described/HexBytes.h"
 #include "macos/described/OriginStamps.h"
 #include "macos/described/TextLines.h"
 #include "macos/described/VersionFacts.h"
@@ -78,13 +79,20 @@ std::optional<SInt32> Count(std::string_view text) {
     return count;
 }
 
-// The platform expert device the report's identity facts go to, made on first use.
-IORegistryEntryModel& PlatformEntry(Imported& out) {
-    for (auto& entry : out.machine.ioRegistry.entries)
-        if (entry.name == "report: platform") return entry;
-    out.machine.ioRegistry.entries.push_back(
-        {"report: platform", {"IOPlatformExpertDevice", "IOService"}, {}, "", false, false, {}, {}});
-    return out.machine.ioRegistry.entries.back();
+// A property of the platform expert device, which the report's identity facts go to (made on
+// first use), with the line that states it.
+void AddPlatformProperty(Imported& out, const char* key, plist::Node value, size_t line) {
+    auto& entries = out.machine.ioRegistry.entries;
+    auto platform = std::find_if(entries.begin(), entries.end(), [](const IORegistryEntryModel& e) {
+        return e.name == "report: platform";
+    });
+    if (platform == entries.end()) {
+        entries.push_back({"report: platform", {"IOPlatformExpertDevice", "IOService"}, {}, "",
+                           false, false, {}, AtLine(line)});
+        platform = entries.end() - 1;
+    }
+    platform->properties.emplace_back(key, std::move(value));
+    SetPropertyOrigin(*platform, platform->properties.size() - 1, AtLine(line));
 }
 
 using Apply = void (*)(const SystemReport& report, Imported& out);
@@ -115,10 +123,7 @@ void Model(const SystemReport& report, Imported& out) {
     if (!value) return;
     std::string model(TrimBlanks(value->text));
     if (!IsModelIdentifier(model)) return Warn(out, *value, "Model Identifier");
-    IORegistryEntryModel& platform = PlatformEntry(out);
-    if (!platform.origin.Given()) platform.origin = AtLine(value->line);
-    platform.properties.emplace_back("model", PropertyData(model + '\0'));
-    SetPropertyOrigin(platform, platform.properties.size() - 1, AtLine(value->line));
+    AddPlatformProperty(out, "model", PropertyData(model + '\0'), value->line);
 }
 
 template <ReportFact Fact, const char* Key>
@@ -127,10 +132,7 @@ void PlatformString(const SystemReport& report, Imported& out) {
     if (!value) return;
     std::string text(TrimBlanks(value->text));
     if (text.empty()) return;
-    IORegistryEntryModel& platform = PlatformEntry(out);
-    if (!platform.origin.Given()) platform.origin = AtLine(value->line);
-    platform.properties.emplace_back(Key, PropertyString(text));
-    SetPropertyOrigin(platform, platform.properties.size() - 1, AtLine(value->line));
+    AddPlatformProperty(out, Key, PropertyString(text), value->line);
 }
 constexpr char kSerialKey[] = "IOPlatformSerialNumber";
 constexpr char kUUIDKey[] = "IOPlatformUUID";
@@ -260,20 +262,12 @@ void Clock(const SystemReport& report, Imported& out) {
 std::optional<std::string> AddressBytes(std::string_view text) {
     text = TrimBlanks(text);
     if (text.size() != 17) return std::nullopt;
-    std::string bytes;
-    for (size_t i = 0; i < 17; i += 3) {
-        if (i + 2 < 17 && text[i + 2] != ':') return std::nullopt;
-        auto nibble = [](char c) -> int {
-            if (c >= '0' && c <= '9') return c - '0';
-            if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-            if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-            return -1;
-        };
-        int high = nibble(text[i]), low = nibble(text[i + 1]);
-        if (high < 0 || low < 0) return std::nullopt;
-        bytes.push_back(char(high << 4 | low));
+    std::string hex;
+    for (size_t i = 0; i < text.size(); i += 3) {
+        if (i + 2 < text.size() && text[i + 2] != ':') return std::nullopt;
+        hex.append(text.substr(i, 2));
     }
-    return bytes;
+    return BytesOfHex(hex);
 }
 
 // The built-in interface the registry marks primary is en0; its address, where the report gives
