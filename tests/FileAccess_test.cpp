@@ -17,7 +17,6 @@
 #include <atomic>
 #include <cerrno>
 #include <cstddef>
-#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <set>
@@ -104,13 +103,17 @@ TEST_F(FileAccessTest, ThisMachinesDevicesAndFifosAreRefusedAtOnce) {
     std::string fifo = dir_ + "/fifo";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
     Link("/dev/zero", dir_ + "/zero-link");
-    auto started = std::chrono::steady_clock::now();
+    // Never opened, so never waited on: a FIFO opened for reading would hold the test until its
+    // time-out.
+    testing_support::OpenWatch watch(dir_);
     for (const std::string& path : {fifo, std::string("/dev/zero"), dir_ + "/zero-link"}) {
         SCOPED_TRACE(path);
         std::string bytes;
         EXPECT_EQ(ReadFileBelow("/", path, 1 << 20, bytes), FileResult::Refused);
     }
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+    if (watch.Works()) {
+        EXPECT_EQ(watch.Opened(), std::set<std::string>{});
+    }
     EXPECT_EQ(ReadFileBelow("/", dir_ + "/secret", 64), std::optional<std::string>("outside\n"));
 }
 

@@ -31,7 +31,10 @@ std::string Capture(const std::string& name) { return std::string(SITQX_TEST_CAP
 // A folder of files made for one test, removed after it.
 class Files {
   public:
-    Files() : root_(fs::temp_directory_path() / ("import_test." + std::to_string(getpid()))) {
+    // One folder for each, so two in one test stay apart.
+    Files()
+        : root_(fs::temp_directory_path() /
+                ("import_test." + std::to_string(getpid()) + "." + std::to_string(next_++))) {
         fs::remove_all(root_);
         fs::create_directories(root_);
     }
@@ -44,6 +47,7 @@ class Files {
     std::string Path(const std::string& name) const { return (root_ / name).string(); }
 
   private:
+    static inline int next_ = 0;
     fs::path root_;
 };
 
@@ -607,7 +611,15 @@ TEST(ImportTest, AFolderStandsForItsCaptures) {
     LoadedMachine fromFiles = LoadMachineFiles(named);
     ASSERT_FALSE(fromFiles.error);
     EXPECT_EQ(WriteMachineFile(fromFolder.machine), WriteMachineFile(fromFiles.machine));
-    EXPECT_EQ(fromFolder.warnings.size(), fromFiles.warnings.size());
+    // The same warnings, but for the folder the files were read from.
+    std::vector<std::string> warnings;
+    for (std::string warning : fromFolder.warnings) {
+        std::string folder = files.Path("ticket/attachments");
+        for (size_t at; (at = warning.find(folder)) != std::string::npos;)
+            warning.replace(at, folder.size(), SITQX_TEST_CAPTURES);
+        warnings.push_back(warning);
+    }
+    EXPECT_EQ(warnings, fromFiles.warnings);
 
     // Nothing of a known format: the one-line error, naming the folder.
     Files unrelated;
@@ -616,8 +628,11 @@ TEST(ImportTest, AFolderStandsForItsCaptures) {
     LoadedMachine none = LoadMachineFiles({unrelated.Path("notes")});
     ASSERT_TRUE(none.error);
     EXPECT_EQ(*none.error, unrelated.Path("notes") + ": holds no machine file nor any capture of a known format");
+    fs::create_directories(unrelated.Path("notes/empty"));
     LoadedMachine empty = LoadMachineFiles({unrelated.Path("notes/empty")});
     ASSERT_TRUE(empty.error);
+    EXPECT_EQ(*empty.error,
+              unrelated.Path("notes/empty") + ": holds no machine file nor any capture of a known format");
 }
 
 TEST(ImportTest, WhatAFolderSearchPassesOver) {
@@ -666,10 +681,9 @@ TEST(ImportTest, WhatAFolderSearchPassesOver) {
     if (watch.Works()) {
         watch.Opened();
         ASSERT_FALSE(LoadMachineFiles({files.Path("g")}).error);
-        std::set<std::string> opened = watch.Opened();
-        EXPECT_EQ(opened.count("pipe.txt"), 0u);
-        EXPECT_EQ(opened.count("null"), 0u) << (device ? "a device" : "no device made");
-        EXPECT_EQ(opened.count("ok.txt"), 1u);
+        // The folder itself and its two files of a known format; no link is followed.
+        EXPECT_EQ(watch.Opened(), (std::set<std::string>{".", "ok.txt", "z-bad.txt"}))
+            << (device ? "with a device" : "no device made");
     }
 
     // A file of a known format too large to read is named and passed over.

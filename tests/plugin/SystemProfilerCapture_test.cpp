@@ -47,7 +47,7 @@ const std::vector<ExpectedAnswer> kNeverStated = {
 
 TEST_F(SystemProfilerCaptureTest, PowerMacG5) {
     LoadCaptures({"powermac11-2_10.5.8_system_profiler.txt"});
-    EXPECT_TRUE(warnings_.empty()) << warnings_.front();
+    EXPECT_EQ(warnings_, std::vector<std::string>{});
     ExpectAnswers(kNeverStated);
     ExpectAnswers({
         {"MacModel", Ascii("PowerMac11,2")},                                // line 6
@@ -85,7 +85,7 @@ TEST_F(SystemProfilerCaptureTest, PowerMacG5) {
 
 TEST_F(SystemProfilerCaptureTest, MacMiniAtMiniDetail) {
     LoadCaptures({"macmini3-1_10.7_system_profiler-mini.txt"});
-    EXPECT_TRUE(warnings_.empty()) << warnings_.front();
+    EXPECT_EQ(warnings_, std::vector<std::string>{});
     ExpectAnswers(kNeverStated);
     ExpectAnswers({
         {"MacModel", Ascii("Macmini3,1")},  // line 122
@@ -120,7 +120,7 @@ TEST_F(SystemProfilerCaptureTest, MacMiniAtMiniDetail) {
 
 TEST_F(SystemProfilerCaptureTest, AppleSiliconMacBookAir) {
     LoadCaptures({"macbookair10-1_11.2.3_system_profiler_anonymised.txt"});
-    EXPECT_TRUE(warnings_.empty()) << warnings_.front();
+    EXPECT_EQ(warnings_, std::vector<std::string>{});
     ExpectAnswers(kNeverStated);
     ExpectAnswers({
         {"MacModel", Ascii("MacBookAir10,1")},                       // line 6
@@ -155,7 +155,7 @@ TEST_F(SystemProfilerCaptureTest, AppleSiliconMacBookAir) {
 
 TEST_F(SystemProfilerCaptureTest, MacBookPro83InXml) {
     LoadCaptures({"macbookpro8-3_10.6.6_system_profiler.spx"});
-    EXPECT_TRUE(warnings_.empty()) << warnings_.front();
+    EXPECT_EQ(warnings_, std::vector<std::string>{});
     ExpectAnswers(kNeverStated);
     ExpectAnswers({
         {"MacModel", Ascii("MacBookPro8,3")},                       // line 33 machine_model
@@ -211,7 +211,12 @@ TEST_F(SystemProfilerCaptureTest, TheMacBookProReportBesideItsIoreg) {
         ExpectAnswers({
             {"HardDiscSerial", NullAnswer()},
             {"OSVersionString", Ascii("Mac OS X 10.6.6")},
+            {"MacBugFixVersion", int32_t(6)},
             {"ComputerName", UTF8("Mattlth_i7")},
+            {"PhysicalRAM", 8589934592.0},
+            {"CPUSpeed", 2300000000.0},
+            {"_CPUSpeedHz", 2300000000.0},
+            {"ProcessorCount(1)", int32_t(4)},
             {"MachineID", Ascii("B4AF400EA5C9ED951446B0552C779219")},
         });
     }

@@ -226,6 +226,8 @@ TEST(PluginHostWatchTest, EveryRoundReadsTheFreeMemoryAgain) {
     ASSERT_EQ(pipe(stop), 0);
     ChildProcess child{ToucherChild(start[0], touched[1], stop[0])};
     ASSERT_GE(child.pid, 0);
+    // Only the child writes here: if it dies, the read below sees the end instead of waiting.
+    close(touched[1]);
     constexpr int kRounds = 10;
     int output = -1;
     ChildProcess watch{StartPluginHost("--json --every 0.2 --count " + std::to_string(kRounds) + " AvailableRAM", output)};
@@ -271,7 +273,7 @@ TEST(PluginHostWatchTest, EveryRoundReadsTheFreeMemoryAgain) {
     close(start[1]);
     ASSERT_EQ(write(stop[1], "go", 1), 1);
     child.Wait();
-    for (int fd : {start[0], touched[0], touched[1], stop[0], stop[1]}) close(fd);
+    for (int fd : {start[0], touched[0], stop[0], stop[1]}) close(fd);
     EXPECT_EQ(rounds.size(), size_t(kRounds)) << "one line per round";
     if (!canTell) GTEST_SKIP() << "too little free memory to tell";
     EXPECT_TRUE(Within(*later, range))
