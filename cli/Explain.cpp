@@ -6,22 +6,20 @@
 #include <iterator>
 
 #include "cli/JsonOutput.h"
+#include "cli/PlainValue.h"
 #include "digest/MD5.h"
 #include "host/Declaration.h"
 #include "host/TextOutput.h"
 #include "macos/CallLog.h"
+#include "sysinfo/HexDigits.h"
 
 namespace cli {
 namespace {
 
-std::string HexPairs(const std::string& bytes, const char* between = "") {
-    static const char kDigits[] = "0123456789abcdef";
-    std::string out;
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        if (i) out += between;
-        out += kDigits[uint8_t(bytes[i]) >> 4];
-        out += kDigits[uint8_t(bytes[i]) & 15];
-    }
+// The bytes as lower-case hexadecimal pairs, a blank between each two.
+std::string SpacedHex(const std::string& bytes) {
+    std::string hex = LowerHex(bytes), out;
+    for (size_t i = 0; i < hex.size(); i += 2) out += (i ? " " : "") + hex.substr(i, 2);
     return out;
 }
 
@@ -31,12 +29,8 @@ std::string DigestText(const std::string& bytes) {
     MD5Update(&context, reinterpret_cast<const unsigned char*>(bytes.data()), uint32_t(bytes.size()));
     unsigned char digest[16];
     MD5Final(digest, &context);
-    static const char kDigits[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char byte : digest) {
-        out += kDigits[byte >> 4];
-        out += kDigits[byte & 15];
-    }
+    std::string out(2 * sizeof digest, '0');
+    for (size_t i = 0; i < sizeof digest; ++i) PutHexDigits(digest[i], &out[2 * i]);
     return out;
 }
 
@@ -185,12 +179,12 @@ std::vector<std::string> ExplanationLines(const Explanation& explained,
                            piece.method + "): ";
         if (piece.bytes)
             lines.push_back(head + host::ValueText(*piece.explained.value) + ", bytes " +
-                            HexPairs(*piece.bytes, " "));
+                            SpacedHex(*piece.bytes));
         else
             lines.push_back(head + piece.missing);
         facts(piece.explained, "    ");
     }
-    lines.push_back("  hashed: " + HexPairs(machineID->hashed, " "));
+    lines.push_back("  hashed: " + SpacedHex(machineID->hashed));
     const auto* answer = std::get_if<host::StringValue>(&*explained.value);
     bool same = answer && answer->bytes == machineID->digest;
     lines.push_back("  digest: " + machineID->digest + (same ? "" : " (not the answer above)"));
@@ -227,7 +221,7 @@ nlohmann::json ExplanationJson(const Explanation& explained,
         nlohmann::json one = {{"piece", piece.name}, {"method", piece.method}};
         if (piece.bytes) {
             one["value"] = ValueJson(*piece.explained.value);
-            one["hex"] = HexPairs(*piece.bytes);
+            one["hex"] = LowerHex(*piece.bytes);
         } else {
             one["value"] = nullptr;
             one["leftOut"] = piece.missing;
@@ -236,7 +230,7 @@ nlohmann::json ExplanationJson(const Explanation& explained,
         pieces.push_back(one);
     }
     out["pieces"] = pieces;
-    out["hashed"] = HexPairs(machineID->hashed);
+    out["hashed"] = LowerHex(machineID->hashed);
     out["digest"] = machineID->digest;
     return out;
 }

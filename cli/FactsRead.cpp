@@ -5,6 +5,9 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "cli/PlainValue.h"
+#include "macos/described/MachineFile.h"
+
 namespace cli {
 namespace {
 
@@ -105,15 +108,6 @@ std::optional<size_t> PropertyNamed(const macos::IORegistryEntryModel& entry, st
     return std::nullopt;
 }
 
-std::string Hex(std::string_view bytes) {
-    std::string out;
-    char pair[4];
-    for (unsigned char c : bytes) {
-        std::snprintf(pair, sizeof pair, "%02x", c);
-        out += pair;
-    }
-    return out;
-}
 
 // A property value for people, cut at a few hundred characters.
 void AppendNode(std::string& out, const macos::plist::Node& node) {
@@ -125,7 +119,7 @@ void AppendNode(std::string& out, const macos::plist::Node& node) {
         case NodeKind::Integer: out += std::to_string(node.integer); break;
         case NodeKind::Real: out += std::to_string(node.real); break;
         case NodeKind::Boolean: out += node.boolean ? "Yes" : "No"; break;
-        case NodeKind::Data: out += "<" + Hex(node.bytes) + ">"; break;
+        case NodeKind::Data: out += "<" + LowerHex(node.bytes) + ">"; break;
         case NodeKind::Array:
             out += "(";
             for (size_t i = 0; i < node.items.size() && out.size() <= 300; ++i) {
@@ -147,11 +141,6 @@ void AppendNode(std::string& out, const macos::plist::Node& node) {
     if (out.size() > 300) out = out.substr(0, 300) + "...";
 }
 
-std::string SelectorText(macos::OSType selector) {
-    std::string text = "'";
-    for (int shift = 24; shift >= 0; shift -= 8) text += char((selector >> shift) & 0xFF);
-    return text + "'";
-}
 
 std::string Answer(const FactKey& key, const Machine& m) {
     switch (key.kind) {
@@ -345,8 +334,7 @@ std::string JsonPath(const FactRead& fact, const Origin& origin) {
     const FactKey& key = fact.key;
     switch (key.kind) {
         case Kind::Gestalt: {
-            std::string selector = SelectorText(key.selector);
-            return "$.gestalt[" + Quoted(selector.substr(1, 4)) + "]";
+            return "$.gestalt[" + Quoted(macos::described::SelectorKey(key.selector)) + "]";
         }
         case Kind::Sysctl: return "$.sysctl[" + Quoted(key.name) + "]";
         case Kind::Single: return std::string("$.") + MachineFileKey(key.single);

@@ -383,7 +383,8 @@ LoadedMachine LoadMachineFiles(const std::vector<std::string>& paths) {
                        std::to_string(kMostLoadBytes / (1024 * 1024)) + " MiB";
     };
     for (const auto& path : paths) {
-        if (IsFolder(path)) {
+        // "-" is standard input even where a folder of that name stands in the working folder.
+        if (path != kStandardInputName && IsFolder(path)) {
             FolderContents folder = ReadCaptureFolder(
                 path, [](std::string_view start) { return FormatOf(start) != Format::Unknown; },
                 FolderLimits{kMostFileBytes, kMostFiles - sources.size(), kMostLoadBytes - held});
@@ -391,11 +392,10 @@ LoadedMachine LoadMachineFiles(const std::vector<std::string>& paths) {
                 loaded.error = path + ": " + *folder.error;
                 return loaded;
             }
+            // The folder's reading held to the files and bytes the load has left.
             for (auto& warning : folder.warnings) loaded.warnings.push_back(std::move(warning));
             for (auto& file : folder.files) {
-                if (sources.size() == kMostFiles) return tooMany(), loaded;
                 held += file.text.size();
-                if (held > kMostLoadBytes) return tooLarge(file.path), loaded;
                 sources.push_back({std::move(file.path), std::move(file.text), true});
             }
             continue;

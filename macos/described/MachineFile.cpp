@@ -808,19 +808,6 @@ Json TextOrDataValue(const std::string& bytes) {
     return IsUTF8(bytes) ? Json(bytes) : DataValue(bytes);
 }
 
-std::string SelectorKey(OSType code) {
-    std::string key;
-    for (int shift = 24; shift >= 0; shift -= 8) {
-        unsigned char c = (code >> shift) & 0xFF;
-        if (c < 0x20 || c > 0x7E) {
-            char hex[11];
-            std::snprintf(hex, sizeof hex, "0x%08X", unsigned(code));
-            return hex;
-        }
-        key += char(c);
-    }
-    return key;
-}
 
 bool LooksTagged(const plist::Node& dict) {
     if (dict.entries.size() != 1) return false;
@@ -883,6 +870,20 @@ Json PropertyJson(const plist::Node& node) {
 }
 
 }  // namespace
+
+std::string SelectorKey(OSType code) {
+    std::string key;
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        unsigned char c = (code >> shift) & 0xFF;
+        if (c < 0x20 || c > 0x7E) {
+            char hex[11];
+            std::snprintf(hex, sizeof hex, "0x%08X", unsigned(code));
+            return hex;
+        }
+        key += char(c);
+    }
+    return key;
+}
 
 bool LooksLikeMachineFile(std::string_view text) {
     if (text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);

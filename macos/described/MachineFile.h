@@ -27,6 +27,9 @@ bool LooksLikeMachineFile(std::string_view text);
 Imported ReadMachineFile(std::string_view text);
 // The machine as a machine file, keys in a fixed order, absent facts left out. Reading it back
 // gives the same machine; ioKitClasses, when given, are written under their own key.
+// The key a machine file writes a Gestalt selector under: its four characters, or "0x" and eight
+// hexadecimal digits where one of them is not printable ASCII.
+std::string SelectorKey(OSType code);
 std::string WriteMachineFile(const Machine& machine, const ClassChains& ioKitClasses = {});
 
 }  // namespace macos::described

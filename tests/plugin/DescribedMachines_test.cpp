@@ -146,6 +146,20 @@ TEST(DescribedMachinesTest, AFolderOfCaptures) {
     testing_support::RemoveTree(unrelated);
 }
 
+// "-" is standard input, even run in a folder that holds a folder of that name.
+TEST(DescribedMachinesTest, ADashIsStandardInputBesideAFolderOfThatName) {
+    std::string folder = testing_support::MakeTemporaryFolder();
+    fs::create_directories(folder + "/-");
+    std::ofstream(folder + "/-/sysctl.txt") << "hw.ncpu: 5\n";
+    auto piped = testing_support::RunCommand(
+        "cd " + testing_support::Quoted(folder) + " && printf 'hw.ncpu: 3\\n' | " +
+            std::string(SITQX_EMULATOR) + " " + SITQX_PLUGIN_HOST + " -n --machine - 'ProcessorCount(0)'",
+        true);
+    EXPECT_EQ(piped.status, 0);
+    EXPECT_EQ(piped.output, "3\n");
+    testing_support::RemoveTree(folder);
+}
+
 TEST(DescribedMachinesTest, AFileThatCannotBeLoaded) {
     ScratchFile prose("prose.txt"), broken("broken.json");
     prose.Write("Dear support,\nmy licence stopped working.\n");
