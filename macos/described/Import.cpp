@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "macos/PathBelow.h"
+#include "macos/described/BoundedRead.h"
 #include "macos/described/Disagreements.h"
 #include "macos/described/FoldedWarnings.h"
 #include "macos/described/IoregText.h"
@@ -329,7 +330,7 @@ std::optional<std::string> ReadBoundedFile(const std::string& path, std::string&
         return std::nullopt;
     }
     if (uint64_t(status.st_size) > kMostFileBytes) {
-        error = "larger than " + std::to_string(kMostFileBytes / (1024 * 1024)) + " MiB";
+        error = LargerThan(kMostFileBytes);
         ::close(named);
         return std::nullopt;
     }
@@ -339,26 +340,15 @@ std::optional<std::string> ReadBoundedFile(const std::string& path, std::string&
         error = std::strerror(errno);
         return std::nullopt;
     }
+    // The file may grow while it is read; the limit holds all the same.
     std::string text;
-    char buffer[65536];
-    while (true) {
-        ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
-            error = std::strerror(errno);
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (got == 0) break;
-        // The file may grow while it is read; the limit holds all the same.
-        if (text.size() + size_t(got) > kMostFileBytes) {
-            error = "larger than " + std::to_string(kMostFileBytes / (1024 * 1024)) + " MiB";
-            ::close(fd);
-            return std::nullopt;
-        }
-        text.append(buffer, size_t(got));
-    }
+    bool readAll = ReadUpTo(fd, text, kMostFileBytes + 1);
+    int reason = errno;
     ::close(fd);
+    if (!readAll || text.size() > kMostFileBytes) {
+        error = readAll ? LargerThan(kMostFileBytes) : std::strerror(reason);
+        return std::nullopt;
+    }
     return text;
 }
 
@@ -379,8 +369,7 @@ LoadedMachine LoadMachineFiles(const std::vector<std::string>& paths) {
         loaded.error = "more than " + std::to_string(kMostFiles) + " machine files";
     };
     auto tooLarge = [&loaded](const std::string& path) {
-        loaded.error = path + ": the files together are larger than " +
-                       std::to_string(kMostLoadBytes / (1024 * 1024)) + " MiB";
+        loaded.error = path + ": the files together are " + LargerThan(kMostLoadBytes);
     };
     for (const auto& path : paths) {
         // "-" is standard input even where a folder of that name stands in the working folder.

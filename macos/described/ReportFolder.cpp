@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "macos/PathBelow.h"
+#include "macos/described/BoundedRead.h"
 
 namespace macos::described {
 namespace {
@@ -77,20 +78,6 @@ class Walk {
         ::close(fd);
     }
 
-    // Reads up to `limit` bytes more onto text; false on a read error.
-    static bool ReadUpTo(int fd, std::string& text, size_t limit) {
-        char buffer[65536];
-        while (text.size() < limit) {
-            size_t want = std::min(sizeof buffer, limit - text.size());
-            ssize_t got = ::read(fd, buffer, want);
-            if (got < 0 && errno == EINTR) continue;
-            if (got < 0) return false;
-            if (got == 0) break;
-            text.append(buffer, size_t(got));
-        }
-        return true;
-    }
-
     void File(int fd, const std::string& path) {
         std::string text;
         if (!ReadUpTo(fd, text, kFormatProbeBytes) || !known_(text)) return;
@@ -100,8 +87,7 @@ class Walk {
             return;
         }
         if (text.size() > limits_.fileBytes) {
-            out_.warnings.push_back(path + ": skipped: larger than " +
-                                    std::to_string(limits_.fileBytes / (1024 * 1024)) + " MiB");
+            out_.warnings.push_back(path + ": skipped: " + LargerThan(limits_.fileBytes));
             return;
         }
         if (out_.files.size() == limits_.files) {
@@ -110,8 +96,7 @@ class Walk {
         }
         bytes_ += text.size();
         if (bytes_ > limits_.totalBytes) {
-            out_.error = "the files together are larger than " +
-                         std::to_string(limits_.totalBytes / (1024 * 1024)) + " MiB";
+            out_.error = "the files together are " + LargerThan(limits_.totalBytes);
             return;
         }
         out_.files.push_back({path, std::move(text)});

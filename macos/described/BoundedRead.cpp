@@ -1,0 +1,26 @@
+#include "macos/described/BoundedRead.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+namespace macos::described {
+
+bool ReadUpTo(int fd, std::string& text, size_t limit) {
+    char buffer[65536];
+    while (text.size() < limit) {
+        ssize_t got = ::read(fd, buffer, std::min(sizeof buffer, limit - text.size()));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return false;
+        if (got == 0) break;
+        text.append(buffer, size_t(got));
+    }
+    return true;
+}
+
+std::string LargerThan(size_t limit) {
+    return "larger than " + std::to_string(limit / (1024 * 1024)) + " MiB";
+}
+
+}  // namespace macos::described
