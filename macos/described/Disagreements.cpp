@@ -2,15 +2,15 @@
 
 #include <algorithm>
 
+#include "macos/described/PlatformModel.h"
+
 namespace macos::described {
 namespace {
 
 // The first platform expert device's property as text: a string, or data up to its first NUL.
 std::optional<std::string> PlatformText(const Machine& machine, const std::string& key) {
     for (const auto& entry : machine.ioRegistry.entries) {
-        if (std::find(entry.classes.begin(), entry.classes.end(), "IOPlatformExpertDevice") ==
-            entry.classes.end())
-            continue;
+        if (!IsPlatform(entry)) continue;
         for (const auto& [name, value] : entry.properties) {
             if (name != key) continue;
             if (value.kind == plist::Node::Kind::String && !value.text.empty()) return value.text;

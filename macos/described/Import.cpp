@@ -271,41 +271,7 @@ void FillGaps(Imported& into, Imported lossy) {
     fill(m.userShortName, l.userShortName, SingleFact::UserShortName);
     fill(m.computerName, l.computerName, SingleFact::ComputerName);
     fill(m.hostName, l.hostName, SingleFact::HostName);
-    // The report's registry only where no exact source gives one; the model a sysctl capture
-    // states (an entry of its own) is exact, and stands in the report's platform entry.
-    auto& entries = m.ioRegistry.entries;
-    bool modelAlone = std::all_of(entries.begin(), entries.end(), [](const IORegistryEntryModel& e) {
-        return e.name == kSysctlPlatformEntry;
-    });
-    if (modelAlone && !l.ioRegistry.entries.empty()) {
-        std::vector<IORegistryEntryModel> stated = std::move(entries);
-        entries = std::move(l.ioRegistry.entries);
-        for (auto& own : stated) {
-            auto platform = std::find_if(entries.begin(), entries.end(), [](const IORegistryEntryModel& e) {
-                return std::find(e.classes.begin(), e.classes.end(), "IOPlatformExpertDevice") != e.classes.end();
-            });
-            if (platform == entries.end()) {
-                entries.push_back(std::move(own));
-                continue;
-            }
-            // The sysctl capture's model first, in place of the report's, each property with
-            // its origin.
-            std::vector<std::pair<std::string, plist::Node>> properties;
-            std::vector<Origin> origins;
-            for (size_t k = 0; k < own.properties.size(); ++k)
-                if (own.properties[k].first == "model") {
-                    properties.push_back(std::move(own.properties[k]));
-                    origins.push_back(PropertyOrigin(own, k));
-                }
-            for (size_t k = 0; k < platform->properties.size(); ++k)
-                if (platform->properties[k].first != "model") {
-                    properties.push_back(std::move(platform->properties[k]));
-                    origins.push_back(PropertyOrigin(*platform, k));
-                }
-            platform->properties = std::move(properties);
-            platform->propertyOrigins = std::move(origins);
-        }
-    }
+    TakeReportRegistry(m.ioRegistry.entries, std::move(l.ioRegistry.entries));
     if (m.displays.empty() && !l.displays.empty()) {
         m.displays = std::move(l.displays);
         m.mainDisplay = l.mainDisplay;

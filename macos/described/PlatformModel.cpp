@@ -7,10 +7,6 @@ namespace {
 
 constexpr const char* kPlatformClass = "IOPlatformExpertDevice";
 
-bool IsPlatform(const IORegistryEntryModel& entry) {
-    return std::find(entry.classes.begin(), entry.classes.end(), kPlatformClass) !=
-           entry.classes.end();
-}
 
 const plist::Node* Property(const IORegistryEntryModel& entry, const std::string& key) {
     for (const auto& [name, value] : entry.properties)
@@ -19,6 +15,11 @@ const plist::Node* Property(const IORegistryEntryModel& entry, const std::string
 }
 
 }  // namespace
+
+bool IsPlatform(const IORegistryEntryModel& entry) {
+    return std::find(entry.classes.begin(), entry.classes.end(), kPlatformClass) !=
+           entry.classes.end();
+}
 
 IORegistryEntryModel SysctlPlatformEntry(const std::string& model) {
     IORegistryEntryModel entry;
@@ -44,6 +45,39 @@ void KeepCapturedPlatform(Machine& machine) {
         SetPropertyOrigin(*captured, captured->properties.size() - 1, PropertyOrigin(*own, k));
     }
     entries.erase(own);
+}
+
+void TakeReportRegistry(std::vector<IORegistryEntryModel>& entries,
+                        std::vector<IORegistryEntryModel> report) {
+    bool modelAlone = std::all_of(entries.begin(), entries.end(), [](const IORegistryEntryModel& e) {
+        return e.name == kSysctlPlatformEntry;
+    });
+    if (!modelAlone || report.empty()) return;
+    std::vector<IORegistryEntryModel> stated = std::move(entries);
+    entries = std::move(report);
+    for (auto& own : stated) {
+        auto platform = std::find_if(entries.begin(), entries.end(), IsPlatform);
+        if (platform == entries.end()) {
+            entries.push_back(std::move(own));
+            continue;
+        }
+        // The sysctl capture's model first, in place of the report's, each property with its
+        // origin.
+        std::vector<std::pair<std::string, plist::Node>> properties;
+        std::vector<Origin> origins;
+        for (size_t k = 0; k < own.properties.size(); ++k)
+            if (own.properties[k].first == "model") {
+                properties.push_back(std::move(own.properties[k]));
+                origins.push_back(PropertyOrigin(own, k));
+            }
+        for (size_t k = 0; k < platform->properties.size(); ++k)
+            if (platform->properties[k].first != "model") {
+                properties.push_back(std::move(platform->properties[k]));
+                origins.push_back(PropertyOrigin(*platform, k));
+            }
+        platform->properties = std::move(properties);
+        platform->propertyOrigins = std::move(origins);
+    }
 }
 
 }  // namespace macos::described
