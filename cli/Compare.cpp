@@ -23,7 +23,7 @@ std::string PlaceholderCall(const host::Method& method) {
     return arguments.empty() ? call : call + "(" + arguments + ")";
 }
 
-// Where the answer came from: the origin of the last fact read that has one.
+// Where the answer came from: the origin of the last fact read (what answered the call).
 std::string AnswerOrigin(const Explanation& explained) {
     if (explained.facts.empty()) return "no fact read";
     return explained.origins.back();
@@ -74,9 +74,17 @@ std::optional<MachineAnswers> AnswersOf(const std::string& machine, const std::s
         wanted.push_back("ProcessorCount(1)");
         wanted.push_back("ProcessorCount(2)");
     }
+    // MachineID is evaluated once: its explanation answers its own call too.
     MachineAnswers answers;
-    for (const auto& call : wanted) answers.calls.push_back(ExplainCall(module, call));
     answers.machineID = ExplainMachineID(module);
+    for (const auto& call : wanted) {
+        if (!IsMachineIDCall(call)) {
+            answers.calls.push_back(ExplainCall(module, call));
+            continue;
+        }
+        answers.calls.push_back(answers.machineID.call);
+        answers.calls.back().call = call;
+    }
     return answers;
 }
 
