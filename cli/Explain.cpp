@@ -69,16 +69,16 @@ std::optional<std::string> PieceBytes(size_t piece, const std::vector<FactRead>&
     const Node* text = &value;
     if (piece == 0) {
         text = nullptr;
-        if (value.kind == Node::Kind::Dict)
-            for (const auto& [name, member] : value.entries)
+        if (value.kind() == Node::Kind::Dict)
+            for (const auto& [name, member] : value.entries())
                 if (name == "Serial Number") text = &member;
     }
     if (piece == 2) {
-        if (value.kind != Node::Kind::Data || value.bytes.size() < 2) return std::nullopt;
-        return value.bytes.substr(0, value.bytes.size() - 1);
+        if (value.kind() != Node::Kind::Data || value.bytes().size() < 2) return std::nullopt;
+        return value.bytes().substr(0, value.bytes().size() - 1);
     }
-    if (!text || text->kind != Node::Kind::String || text->text.empty()) return std::nullopt;
-    return text->text;
+    if (!text || text->kind() != Node::Kind::String || text->text().empty()) return std::nullopt;
+    return text->text();
 }
 
 }  // namespace

@@ -113,27 +113,27 @@ std::optional<size_t> PropertyNamed(const macos::IORegistryEntryModel& entry, st
 void AppendNode(std::string& out, const macos::plist::Node& node) {
     using NodeKind = macos::plist::Node::Kind;
     if (out.size() > 300) return;
-    switch (node.kind) {
-        case NodeKind::String: out += "\"" + node.text + "\""; break;
-        case NodeKind::Date: out += "date " + node.text; break;
-        case NodeKind::Integer: out += std::to_string(node.integer); break;
-        case NodeKind::Real: out += std::to_string(node.real); break;
-        case NodeKind::Boolean: out += node.boolean ? "Yes" : "No"; break;
-        case NodeKind::Data: out += "<" + LowerHex(node.bytes) + ">"; break;
+    switch (node.kind()) {
+        case NodeKind::String: out += "\"" + node.text() + "\""; break;
+        case NodeKind::Date: out += "date " + node.text(); break;
+        case NodeKind::Integer: out += std::to_string(node.integer()); break;
+        case NodeKind::Real: out += std::to_string(node.real()); break;
+        case NodeKind::Boolean: out += node.boolean() ? "Yes" : "No"; break;
+        case NodeKind::Data: out += "<" + LowerHex(node.bytes()) + ">"; break;
         case NodeKind::Array:
             out += "(";
-            for (size_t i = 0; i < node.items.size() && out.size() <= 300; ++i) {
+            for (size_t i = 0; i < node.items().size() && out.size() <= 300; ++i) {
                 if (i) out += ",";
-                AppendNode(out, node.items[i]);
+                AppendNode(out, node.items()[i]);
             }
             out += ")";
             break;
         case NodeKind::Dict:
             out += "{";
-            for (size_t i = 0; i < node.entries.size() && out.size() <= 300; ++i) {
+            for (size_t i = 0; i < node.entries().size() && out.size() <= 300; ++i) {
                 if (i) out += ",";
-                out += "\"" + node.entries[i].first + "\"=";
-                AppendNode(out, node.entries[i].second);
+                out += "\"" + node.entries()[i].first + "\"=";
+                AppendNode(out, node.entries()[i].second);
             }
             out += "}";
             break;
@@ -186,7 +186,7 @@ std::string Answer(const FactKey& key, const Machine& m) {
             const auto& [name, value] = m.ioRegistry.entries[key.entry].properties[key.property];
             // Within a dictionary, the key the caller looks up is the answer.
             if (!key.name.empty()) {
-                for (const auto& [member, inner] : value.entries)
+                for (const auto& [member, inner] : value.entries())
                     if (member == key.name) {
                         std::string out = "\"" + name + "\" / \"" + member + "\" = ";
                         AppendNode(out, inner);

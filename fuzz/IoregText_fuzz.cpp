@@ -26,14 +26,14 @@ void Check(bool ok, const char* what) {
 
 void CheckNode(const Node& node, int depth) {
     Check(depth <= 64, "a value nested deeper than the limit");
-    if (node.kind == Node::Kind::Dict) {
+    if (node.kind() == Node::Kind::Dict) {
         std::set<std::string> keys;
-        for (const auto& [key, value] : node.entries) {
+        for (const auto& [key, value] : node.entries()) {
             Check(keys.insert(key).second, "a dictionary key twice");
             CheckNode(value, depth + 1);
         }
     }
-    for (const auto& item : node.items) CheckNode(item, depth + 1);
+    for (const auto& item : node.items()) CheckNode(item, depth + 1);
 }
 
 }  // namespace

@@ -33,12 +33,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view text(reinterpret_cast<const char*>(data), size);
     auto whole = plist::ParseXMLPropertyList(text);
     auto prefix = plist::ParseXMLPropertyListArrayPrefix(text);
-    const bool wholeArray = whole && whole->kind == plist::Node::Kind::Array;
+    const bool wholeArray = whole && whole->kind() == plist::Node::Kind::Array;
     Check(!wholeArray || (prefix && prefix->whole), "a whole array read as cut");
     if (!prefix) return 0;
     Check(prefix->whole == wholeArray, "a cut array read as whole");
     Check(prefix->whole == (prefix->stopLine == 0), "a stop line that disagrees with the read");
     if (wholeArray)
-        Check(prefix->items.size() == whole->items.size(), "items lost from a whole array");
+        Check(prefix->items.size() == whole->items().size(), "items lost from a whole array");
     return 0;
 }

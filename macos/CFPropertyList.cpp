@@ -37,7 +37,7 @@ CFAbsoluteTime AbsoluteTime(const std::string& text) {
 
 CFTypeRef DictionaryOf(const plist::Node& node) {
     CFMutableDictionaryRef dictionary = NewDictionary();
-    for (const auto& [key, value] : node.entries) {
+    for (const auto& [key, value] : node.entries()) {
         CFStringRef keyObject = CFStringFromText(key);
         CFTypeRef valueObject = keyObject ? CFObjectOfNode(value) : nullptr;
         if (valueObject) CFDictionarySetValue(dictionary, keyObject, valueObject);
@@ -55,7 +55,7 @@ CFTypeRef ArrayOf(const plist::Node& node) {
     std::vector<const void*> values;
     CFTypeRef array = nullptr;
     bool complete = true;
-    for (const auto& item : node.items) {
+    for (const auto& item : node.items()) {
         CFTypeRef value = CFObjectOfNode(item);
         if (!value) {
             complete = false;
@@ -73,27 +73,29 @@ CFTypeRef ArrayOf(const plist::Node& node) {
 
 CFTypeRef CFObjectOfNode(const plist::Node& node) {
     using Kind = plist::Node::Kind;
-    switch (node.kind) {
+    switch (node.kind()) {
         case Kind::Dict:
             return DictionaryOf(node);
         case Kind::Array:
             return ArrayOf(node);
         case Kind::String:
-            return CFStringFromText(node.text);
+            return CFStringFromText(node.text());
         case Kind::Integer: {
-            SInt64 value = node.integer;
+            SInt64 value = node.integer();
             return CFNumberCreate(kCFAllocatorDefault, kCFNumberSInt64Type, &value);
         }
-        case Kind::Real:
-            return CFNumberCreate(kCFAllocatorDefault, kCFNumberFloat64Type, &node.real);
+        case Kind::Real: {
+            double value = node.real();
+            return CFNumberCreate(kCFAllocatorDefault, kCFNumberFloat64Type, &value);
+        }
         case Kind::Boolean:
-            return CFRetain(node.boolean ? kCFBooleanTrue : kCFBooleanFalse);
+            return CFRetain(node.boolean() ? kCFBooleanTrue : kCFBooleanFalse);
         case Kind::Data:
             return CFDataCreate(kCFAllocatorDefault,
-                                reinterpret_cast<const UInt8*>(node.bytes.data()),
-                                CFIndex(node.bytes.size()));
+                                reinterpret_cast<const UInt8*>(node.bytes().data()),
+                                CFIndex(node.bytes().size()));
         case Kind::Date:
-            return CFDateCreate(kCFAllocatorDefault, AbsoluteTime(node.text));
+            return CFDateCreate(kCFAllocatorDefault, AbsoluteTime(node.text()));
     }
     return nullptr;
 }

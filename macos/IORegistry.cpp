@@ -11,60 +11,17 @@ void SetPropertyOrigin(IORegistryEntryModel& entry, size_t index, Origin origin)
     entry.propertyOrigins[index] = origin;
 }
 
-plist::Node PropertyString(std::string text) {
-    plist::Node node;
-    node.kind = plist::Node::Kind::String;
-    node.text = std::move(text);
-    return node;
-}
-
-plist::Node PropertyData(std::string bytes) {
-    plist::Node node;
-    node.kind = plist::Node::Kind::Data;
-    node.bytes = std::move(bytes);
-    return node;
-}
-
-plist::Node PropertyBoolean(bool value) {
-    plist::Node node;
-    node.kind = plist::Node::Kind::Boolean;
-    node.boolean = value;
-    return node;
-}
-
-plist::Node PropertyInteger(int64_t value) {
-    plist::Node node;
-    node.kind = plist::Node::Kind::Integer;
-    node.integer = value;
-    return node;
-}
-
+plist::Node PropertyString(std::string text) { return plist::Node::String(std::move(text)); }
+plist::Node PropertyData(std::string bytes) { return plist::Node::Data(std::move(bytes)); }
+plist::Node PropertyBoolean(bool value) { return plist::Node::Boolean(value); }
+plist::Node PropertyInteger(int64_t value) { return plist::Node::Integer(value); }
 plist::Node PropertyDictionary(std::vector<std::pair<std::string, plist::Node>> entries) {
-    plist::Node node;
-    node.kind = plist::Node::Kind::Dict;
-    node.entries = std::move(entries);
-    return node;
+    return plist::Node::Dict(std::move(entries));
 }
-
 plist::Node PropertyArray(std::vector<plist::Node> items) {
-    plist::Node node;
-    node.kind = plist::Node::Kind::Array;
-    node.items = std::move(items);
-    return node;
+    return plist::Node::Array(std::move(items));
 }
-
-plist::Node PropertyReal(double value) {
-    plist::Node node;
-    node.kind = plist::Node::Kind::Real;
-    node.real = value;
-    return node;
-}
-
-plist::Node PropertyDate(std::string text) {
-    plist::Node node;
-    node.kind = plist::Node::Kind::Date;
-    node.text = std::move(text);
-    return node;
-}
+plist::Node PropertyReal(double value) { return plist::Node::Real(value); }
+plist::Node PropertyDate(std::string text) { return plist::Node::Date(std::move(text)); }
 
 }  // namespace macos

@@ -470,43 +470,54 @@ class Parser {
     bool ParseValue(std::string_view name, bool empty, int depth, Node& out) {
         if (name == "dict" || name == "array") {
             if (depth >= kMaxDepth) return false;
-            out.kind = name == "dict" ? Node::Kind::Dict : Node::Kind::Array;
-            if (empty) return true;
-            return name == "dict" ? ParseDictBody(depth + 1, out) : ParseArrayBody(depth + 1, out);
+            if (name == "dict") {
+                Node::Entries entries;
+                if (!empty && !ParseDictBody(depth + 1, entries)) return false;
+                out = Node::Dict(std::move(entries));
+            } else {
+                Node::Items items;
+                if (!empty && !ParseArrayBody(depth + 1, items)) return false;
+                out = Node::Array(std::move(items));
+            }
+            return true;
         }
         std::string text;
         if (!ReadLeafText(name, empty, text)) return false;
         if (name == "string") {
-            out.kind = Node::Kind::String;
-            out.text = std::move(text);
+            out = Node::String(std::move(text));
             return true;
         }
         if (name == "integer") {
-            out.kind = Node::Kind::Integer;
-            return ParseInteger(text, out.integer);
+            int64_t integer = 0;
+            if (!ParseInteger(text, integer)) return false;
+            out = Node::Integer(integer);
+            return true;
         }
         if (name == "real") {
-            out.kind = Node::Kind::Real;
-            return ParseReal(text, out.real);
+            double real = 0;
+            if (!ParseReal(text, real)) return false;
+            out = Node::Real(real);
+            return true;
         }
         if (name == "true" || name == "false") {
-            out.kind = Node::Kind::Boolean;
-            out.boolean = name == "true";
+            out = Node::Boolean(name == "true");
             return text.empty();
         }
         if (name == "data") {
-            out.kind = Node::Kind::Data;
-            return DecodeBase64(text, out.bytes);
+            std::string bytes;
+            if (!DecodeBase64(text, bytes)) return false;
+            out = Node::Data(std::move(bytes));
+            return true;
         }
         if (name == "date") {
-            out.kind = Node::Kind::Date;
-            out.text = std::move(text);
-            return IsValidDate(out.text);
+            if (!IsValidDate(text)) return false;
+            out = Node::Date(std::move(text));
+            return true;
         }
         return false;  // unknown, or <key> where a value belongs
     }
 
-    bool ParseDictBody(int depth, Node& out) {
+    bool ParseDictBody(int depth, Node::Entries& out) {
         std::set<std::string> keys;
         for (;;) {
             if (!SkipMisc()) return false;
@@ -521,11 +532,11 @@ class Parser {
             if (!SkipMisc() || !ReadStartTag(name, empty, false)) return false;
             Node value;
             if (!ParseValue(name, empty, depth, value)) return false;
-            out.entries.emplace_back(std::move(key), std::move(value));
+            out.emplace_back(std::move(key), std::move(value));
         }
     }
 
-    bool ParseArrayBody(int depth, Node& out) {
+    bool ParseArrayBody(int depth, Node::Items& out) {
         for (;;) {
             if (!SkipMisc()) return false;
             if (StartsWith("</")) return ReadEndTag("array");
@@ -534,7 +545,7 @@ class Parser {
             if (!ReadStartTag(name, empty, false)) return false;
             Node value;
             if (!ParseValue(name, empty, depth, value)) return false;
-            out.items.push_back(std::move(value));
+            out.push_back(std::move(value));
         }
     }
 

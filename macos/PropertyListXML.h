@@ -13,24 +13,9 @@
 #include <utility>
 #include <vector>
 
+#include "macos/PropertyListNode.h"
+
 namespace macos::plist {
-
-struct Node;
-
-// One value of a property list. Only the fields of its kind are meaningful;
-// the others keep their defaults.
-struct Node {
-    enum class Kind { Dict, Array, String, Integer, Real, Boolean, Data, Date };
-
-    Kind kind = Kind::String;
-    std::string text;      // String: UTF-8. Date: as written, "YYYY-MM-DDTHH:MM:SSZ".
-    int64_t integer = 0;   // Integer
-    double real = 0;       // Real
-    bool boolean = false;  // Boolean
-    std::string bytes;     // Data: the decoded base64 bytes
-    std::vector<std::pair<std::string, Node>> entries;  // Dict, in document order, keys unique
-    std::vector<Node> items;                            // Array
-};
 
 // Parses a whole document: optional BOM, XML declaration and DOCTYPE,
 // comments and whitespace between elements, and one <plist> root holding

@@ -471,7 +471,7 @@ TEST(ImportTest, HwModelFillsThePlatformOnlyWhereNoCaptureGivesOne) {
         std::string model;
         bool serial = false;
         for (const auto& [key, value] : entries[0].properties) {
-            if (key == "model") model = value.kind == macos::plist::Node::Kind::Data ? value.bytes : value.text;
+            if (key == "model") model = value.kind() == macos::plist::Node::Kind::Data ? value.bytes() : value.text();
             serial = serial || key == "IOPlatformSerialNumber";
         }
         EXPECT_EQ(model, c.model);
@@ -580,7 +580,7 @@ TEST(ImportTest, AReportBesideTheModelOfASysctlCapture) {
         std::string model;
         for (const auto& [key, value] : entries[0].properties) {
             keys.push_back(key);
-            if (key == "model") model = value.bytes;
+            if (key == "model") model = value.bytes();
         }
         EXPECT_EQ(keys, (std::vector<std::string>{"model", "IOPlatformSerialNumber"}));
         EXPECT_EQ(model, std::string("Macmini3,1\0", 11));

@@ -43,16 +43,16 @@ std::string Show(const Node& node) {
         }
         return out + "\"";
     };
-    switch (node.kind) {
+    switch (node.kind()) {
         case Kind::String:
-            return quote(node.text);
+            return quote(node.text());
         case Kind::Integer:
-            return std::to_string(node.integer);
+            return std::to_string(node.integer());
         case Kind::Boolean:
-            return node.boolean ? "true" : "false";
+            return node.boolean() ? "true" : "false";
         case Kind::Data: {
             std::string out = "<";
-            for (unsigned char c : node.bytes) {
+            for (unsigned char c : node.bytes()) {
                 char hex[3];
                 snprintf(hex, sizeof hex, "%02x", c);
                 out += hex;
@@ -61,13 +61,13 @@ std::string Show(const Node& node) {
         }
         case Kind::Dict: {
             std::string out = "{";
-            for (const auto& [key, value] : node.entries)
+            for (const auto& [key, value] : node.entries())
                 out += (out.size() > 1 ? ", " : "") + quote(key) + ": " + Show(value);
             return out + "}";
         }
         case Kind::Array: {
             std::string out = "[";
-            for (const auto& item : node.items) out += (out.size() > 1 ? ", " : "") + Show(item);
+            for (const auto& item : node.items()) out += (out.size() > 1 ? ", " : "") + Show(item);
             return out + "]";
         }
         default:
@@ -125,7 +125,7 @@ void PrintTo(const Facts& f, std::ostream* out) {
 }
 
 std::optional<std::string> StringOf(const Node* node) {
-    return node && node->kind == Kind::String ? std::optional<std::string>(node->text) : std::nullopt;
+    return node && node->kind() == Kind::String ? std::optional<std::string>(node->text()) : std::nullopt;
 }
 
 Facts FactsOf(const IoregDump& dump) {
@@ -135,22 +135,22 @@ Facts FactsOf(const IoregDump& dump) {
         if (HasClass(entry, "IOPlatformExpertDevice") && !facts.serial && !facts.uuid) {
             facts.serial = StringOf(Property(&entry, "IOPlatformSerialNumber"));
             facts.uuid = StringOf(Property(&entry, "IOPlatformUUID"));
-            if (const Node* model = Property(&entry, "model"); model && model->kind == Kind::Data)
-                facts.model = model->bytes;
+            if (const Node* model = Property(&entry, "model"); model && model->kind() == Kind::Data)
+                facts.model = model->bytes();
         }
         const Node* primary = Property(&entry, "IOPrimaryInterface");
-        if (HasClass(entry, "IOEthernetInterface") && primary && primary->kind == Kind::Boolean &&
-            primary->boolean) {
+        if (HasClass(entry, "IOEthernetInterface") && primary && primary->kind() == Kind::Boolean &&
+            primary->boolean()) {
             facts.primaryInterface = entry.name;
             const Node* address = Property(Entry(dump, entry.parent), "IOMACAddress");
-            facts.address = address ? std::optional<std::string>(address->bytes) : std::nullopt;
+            facts.address = address ? std::optional<std::string>(address->bytes()) : std::nullopt;
         }
         if (HasClass(entry, "IOBlockStorageDriver") && !facts.diskSerial) {
             const Node* characteristics = Property(Entry(dump, entry.parent), "Device Characteristics");
-            if (characteristics && characteristics->kind == Kind::Dict)
-                for (const auto& [key, value] : characteristics->entries)
-                    if (key == "Serial Number" && value.kind == Kind::String && !value.text.empty())
-                        facts.diskSerial = value.text;
+            if (characteristics && characteristics->kind() == Kind::Dict)
+                for (const auto& [key, value] : characteristics->entries())
+                    if (key == "Serial Number" && value.kind() == Kind::String && !value.text().empty())
+                        facts.diskSerial = value.text();
         }
     }
     for (const auto& display : dump.displays) {
@@ -441,6 +441,48 @@ TEST(IoregValues, WhatCannotBeRead) {
     }
 }
 
+
+// A key printed again keeps its first value, wherever it stands among many: keys are told apart
+// by a table once there are more than a few, both among a dictionary's members and among an
+// entry's properties.
+TEST(IoregValues, AKeyPrintedAgainAmongManyKeepsTheFirst) {
+    struct Row {
+        int count;  // keys before the one printed again
+        int again;  // which of them it repeats
+    };
+    const Row rows[] = {{1, 0}, {7, 6}, {8, 0}, {8, 7}, {9, 8}, {40, 33}, {5000, 4999}, {5000, 0}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::to_string(row.count) + " keys, then k" + std::to_string(row.again));
+        std::string members = "{", lines;
+        std::string expected = "{";
+        for (int i = 0; i < row.count; ++i) {
+            std::string key = "k" + std::to_string(i);
+            members += "\"" + key + "\"=" + std::to_string(i) + ",";
+            lines += "    \"" + key + "\" = " + std::to_string(i) + "\n";
+            expected += std::string(i ? ", " : "") + "\"" + key + "\": " + std::to_string(i);
+        }
+        const std::string again = "k" + std::to_string(row.again);
+        members += "\"" + again + "\"=99}";
+        expected += "}";
+
+        IoregDump inValue = ReadIoreg(OneProperty(members));
+        const Node* value = Property(&inValue.entries.at(0), "k");
+        ASSERT_NE(value, nullptr);
+        EXPECT_EQ(Show(*value), expected);
+        ASSERT_EQ(WarningLines(inValue), std::vector<size_t>{3});
+        EXPECT_NE(inValue.warnings[0].message.find("printed twice"), std::string::npos);
+
+        IoregDump inEntry = ReadIoreg("+-o E  <class C, id 0x1, retain 4>\n  {\n" + lines +
+                                      "    \"" + again + "\" = 99\n  }\n");
+        const auto& properties = inEntry.entries.at(0).properties;
+        ASSERT_EQ(properties.size(), size_t(row.count));
+        const Node* first = Property(&inEntry.entries[0], again);
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(Show(*first), std::to_string(row.again));
+        EXPECT_EQ(properties.back().first, "k" + std::to_string(row.count - 1));
+        EXPECT_EQ(WarningLines(inEntry), std::vector<size_t>{size_t(row.count) + 3});
+    }
+}
 
 struct Shape {
     std::string name, parent;

@@ -14,17 +14,17 @@ using macos::plist::Node;
 using namespace macos::described;
 
 bool SameNode(const Node& a, const Node& b) {
-    if (a.kind != b.kind || a.text != b.text || a.integer != b.integer || a.boolean != b.boolean ||
-        a.bytes != b.bytes || a.entries.size() != b.entries.size() ||
-        a.items.size() != b.items.size())
+    if (a.kind() != b.kind() || a.text() != b.text() || a.integer() != b.integer() || a.boolean() != b.boolean() ||
+        a.bytes() != b.bytes() || a.entries().size() != b.entries().size() ||
+        a.items().size() != b.items().size())
         return false;
-    if (a.kind == Node::Kind::Real && a.real != b.real) return false;
-    for (size_t i = 0; i < a.entries.size(); ++i)
-        if (a.entries[i].first != b.entries[i].first ||
-            !SameNode(a.entries[i].second, b.entries[i].second))
+    if (a.kind() == Node::Kind::Real && a.real() != b.real()) return false;
+    for (size_t i = 0; i < a.entries().size(); ++i)
+        if (a.entries()[i].first != b.entries()[i].first ||
+            !SameNode(a.entries()[i].second, b.entries()[i].second))
             return false;
-    for (size_t i = 0; i < a.items.size(); ++i)
-        if (!SameNode(a.items[i], b.items[i])) return false;
+    for (size_t i = 0; i < a.items().size(); ++i)
+        if (!SameNode(a.items()[i], b.items()[i])) return false;
     return true;
 }
 
@@ -243,6 +243,18 @@ TEST(MachineFileTest, ErrorsNameTheirLine) {
     std::string many = "{\"x\": [";
     for (int i = 0; i < 500000; ++i) many += "0,";
     many += "0]}";
+    // Keys and entry names are told apart by a table once there are more than a few; a name
+    // given again is found among the first few, past them, and after the table has grown.
+    auto keysThen = [](int count, int again) {
+        std::string text = "{\"sysctl\": {";
+        for (int i = 0; i < count; ++i) text += "\"k" + std::to_string(i) + "\": 1,";
+        return text + "\n\"k" + std::to_string(again) + "\": 2}}";
+    };
+    auto entriesThen = [](int count, int again) {
+        std::string text = "{\"ioRegistry\": {\"entries\": [";
+        for (int i = 0; i < count; ++i) text += "{\"name\": \"e" + std::to_string(i) + "\"},";
+        return text + "\n{\"name\": \"e" + std::to_string(again) + "\"}]}}";
+    };
     const Case cases[] = {
         {"not an object", "[1]", 1, "one JSON object"},
         {"cut short", "{\n  \"pageSize\": 4096,\n  \"freePages\"", 3, "syntax error"},
@@ -258,6 +270,10 @@ TEST(MachineFileTest, ErrorsNameTheirLine) {
         {"a selector of three characters", "{\"gestalt\": {\n\"sys\": 1}}", 2,
          "no Gestalt selector"},
         {"a key twice", "{\"pageSize\": 1,\n \"pageSize\": 2}", 2, "appears twice"},
+        {"a key again after 7 others", keysThen(7, 3), 2, "\"k3\" appears twice"},
+        {"a key again after 8 others", keysThen(8, 0), 2, "\"k0\" appears twice"},
+        {"a key again after 9 others", keysThen(9, 8), 2, "\"k8\" appears twice"},
+        {"a key again after 5000 others", keysThen(5000, 4321), 2, "\"k4321\" appears twice"},
         {"a selector twice, spelt two ways", "{\"gestalt\": {\"ramm\": 1,\n\"0x72616D6D\": 2}}", 2,
          "\"0x72616D6D\" names a selector already given"},
         {"nesting without end",
@@ -270,6 +286,8 @@ TEST(MachineFileTest, ErrorsNameTheirLine) {
         {"an entry name twice",
          "{\"ioRegistry\": {\"entries\": [{\"name\": \"a\"},\n{\"name\": \"a\"}]}}", 2,
          "used twice"},
+        {"an entry name again after 8 others", entriesThen(8, 7), 2, "\"e7\" is used twice"},
+        {"an entry name again after 3000 others", entriesThen(3000, 12), 2, "\"e12\" is used twice"},
         {"data of an odd length",
          "{\"ioRegistry\": {\"entries\": [{\"name\": \"a\", \"properties\": {\n\"m\": {\"data\": "
          "\"abc\"}}}]}}",
@@ -432,14 +450,10 @@ TEST(MachineFileTest, ManyMembersAreWrittenInTheirOrder) {
     constexpr size_t kMembers = 480000;  // within the values a machine file may hold
     std::vector<std::pair<std::string, Node>> members;
     for (size_t i = 0; i < kMembers; ++i) {
-        Node value;
-        value.kind = Node::Kind::Integer;
-        value.integer = int64_t(i);
-        members.emplace_back("k" + std::to_string((i * 7919) % kMembers), value);  // not sorted
+        members.emplace_back("k" + std::to_string((i * 7919) % kMembers),
+                             Node::Integer(int64_t(i)));  // not sorted
     }
-    Node dictionary;
-    dictionary.kind = Node::Kind::Dict;
-    dictionary.entries = members;
+    Node dictionary = Node::Dict(members);
     macos::IORegistryEntryModel entry;
     entry.name = "Root";
     entry.classes = {"IORegistryEntry"};
@@ -462,21 +476,16 @@ TEST(MachineFileTest, ManyMembersAreWrittenInTheirOrder) {
     }
 
     // A key given twice keeps its first place and takes the later value, as it always has.
-    Node twice;
-    twice.kind = Node::Kind::Dict;
-    Node one, two;
-    one.kind = two.kind = Node::Kind::Integer;
-    one.integer = 1;
-    two.integer = 2;
-    twice.entries = {{"a", one}, {"b", one}, {"a", two}};
+    Node one = Node::Integer(1), two = Node::Integer(2);
+    Node twice = Node::Dict({{"a", one}, {"b", one}, {"a", two}});
     m.ioRegistry.entries[0].properties = {{"twice", twice}};
     Imported readTwice = ReadMachineFile(WriteMachineFile(m));
     ASSERT_FALSE(readTwice.error);
     const Node& written = readTwice.machine.ioRegistry.entries[0].properties[0].second;
-    ASSERT_EQ(written.entries.size(), 2u);
-    EXPECT_EQ(written.entries[0].first, "a");
-    EXPECT_EQ(written.entries[0].second.integer, 2);
-    EXPECT_EQ(written.entries[1].first, "b");
+    ASSERT_EQ(written.entries().size(), 2u);
+    EXPECT_EQ(written.entries()[0].first, "a");
+    EXPECT_EQ(written.entries()[0].second.integer(), 2);
+    EXPECT_EQ(written.entries()[1].first, "b");
 }
 
 }  // namespace

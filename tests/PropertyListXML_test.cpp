@@ -17,16 +17,16 @@ namespace macos::plist {
 
 // Whole-value comparison and printing, so that expectations compare trees.
 bool operator==(const Node& a, const Node& b) {
-    return a.kind == b.kind && a.text == b.text && a.integer == b.integer && a.real == b.real &&
-           a.boolean == b.boolean && a.bytes == b.bytes && a.entries == b.entries &&
-           a.items == b.items;
+    return a.kind() == b.kind() && a.text() == b.text() && a.integer() == b.integer() && a.real() == b.real() &&
+           a.boolean() == b.boolean() && a.bytes() == b.bytes() && a.entries() == b.entries() &&
+           a.items() == b.items();
 }
 
 void PrintTo(const Node& node, std::ostream* os) {
-    switch (node.kind) {
+    switch (node.kind()) {
         case Node::Kind::Dict:
             *os << "{";
-            for (const auto& [key, value] : node.entries) {
+            for (const auto& [key, value] : node.entries()) {
                 *os << testing::PrintToString(key) << ": ";
                 PrintTo(value, os);
                 *os << ", ";
@@ -35,29 +35,29 @@ void PrintTo(const Node& node, std::ostream* os) {
             break;
         case Node::Kind::Array:
             *os << "[";
-            for (const Node& item : node.items) {
+            for (const Node& item : node.items()) {
                 PrintTo(item, os);
                 *os << ", ";
             }
             *os << "]";
             break;
         case Node::Kind::String:
-            *os << "string " << testing::PrintToString(node.text);
+            *os << "string " << testing::PrintToString(node.text());
             break;
         case Node::Kind::Integer:
-            *os << "integer " << node.integer;
+            *os << "integer " << node.integer();
             break;
         case Node::Kind::Real:
-            *os << "real " << node.real;
+            *os << "real " << node.real();
             break;
         case Node::Kind::Boolean:
-            *os << (node.boolean ? "true" : "false");
+            *os << (node.boolean() ? "true" : "false");
             break;
         case Node::Kind::Data:
-            *os << "data " << testing::PrintToString(node.bytes);
+            *os << "data " << testing::PrintToString(node.bytes());
             break;
         case Node::Kind::Date:
-            *os << "date " << node.text;
+            *os << "date " << node.text();
             break;
     }
 }
@@ -177,6 +177,43 @@ const std::string kPreferences =
     "\t<integer>20011031</integer>\n"
     "</dict>\n"
     "</plist>\n";
+
+// A value is one word and a pointer: a copy holds its own copy of everything below it, a moved
+// value leaves an empty string behind, and asking a value for what another kind holds answers
+// the empty or zero value.
+TEST(PropertyListNodeTest, CopiesAreWholeAndApart) {
+    EXPECT_LE(sizeof(Node), 16u);
+    Node original = Dict({{"a", Array({Str("long enough to be held apart"), Int(7)})},
+                          {"d", macos::PropertyData(std::string("\0\1", 2))}});
+    Node copy = original;
+    original = Int(1);
+    EXPECT_EQ(copy, Dict({{"a", Array({Str("long enough to be held apart"), Int(7)})},
+                          {"d", macos::PropertyData(std::string("\0\1", 2))}}));
+    Node assigned;
+    assigned = copy;
+    assigned = assigned;  // a value assigned to itself stays whole
+    EXPECT_EQ(assigned, copy);
+
+    Node moved = std::move(copy);
+    EXPECT_EQ(copy, Str(""));  // NOLINT(bugprone-use-after-move): what a move leaves
+    EXPECT_EQ(moved.entries().size(), 2u);
+
+    const Node kinds[] = {Str("x"), Int(-2), macos::PropertyReal(0.5), macos::PropertyBoolean(true),
+                          macos::PropertyData("y"), macos::PropertyDate("2011-01-01T00:00:00Z"),
+                          Array({Int(1)}), Dict({{"k", Int(1)}})};
+    for (const Node& node : kinds) {
+        SCOPED_TRACE(testing::PrintToString(node));
+        using K = Node::Kind;
+        const bool text = node.kind() == K::String || node.kind() == K::Date;
+        EXPECT_EQ(node.text().empty(), !text);
+        EXPECT_EQ(node.bytes().empty(), node.kind() != K::Data);
+        EXPECT_EQ(node.integer() == 0, node.kind() != K::Integer);
+        EXPECT_EQ(node.real() == 0, node.kind() != K::Real);
+        EXPECT_EQ(node.boolean(), node.kind() == K::Boolean);
+        EXPECT_EQ(node.items().empty(), node.kind() != K::Array);
+        EXPECT_EQ(node.entries().empty(), node.kind() != K::Dict);
+    }
+}
 
 TEST(PropertyListXMLTest, ParsesConfigurationFileWhole) {
     const Node expected = Dict({
@@ -374,8 +411,8 @@ TEST(PropertyListXMLTest, AcceptsNotANumberAsReal) {
         const std::optional<Node> node =
             ParseXMLPropertyList(InPlist(std::string("<real>") + text + "</real>"));
         ASSERT_TRUE(node.has_value());
-        EXPECT_EQ(node->kind, Node::Kind::Real);
-        EXPECT_TRUE(std::isnan(node->real));
+        EXPECT_EQ(node->kind(), Node::Kind::Real);
+        EXPECT_TRUE(std::isnan(node->real()));
     }
 }
 
@@ -722,11 +759,11 @@ TEST(PropertyListXMLTest, EveryCutOfAnArrayKeepsTheItemsBeforeIt) {
         ASSERT_EQ(read->whole, ParseXMLPropertyList(cut).has_value());
         ASSERT_EQ(read->stopLine == 0, read->whole);
         ASSERT_GE(read->items.size(), before);
-        ASSERT_LE(read->items.size(), whole->items.size());
-        for (size_t i = 0; i < read->items.size(); ++i) ASSERT_EQ(read->items[i], whole->items[i]);
+        ASSERT_LE(read->items.size(), whole->items().size());
+        for (size_t i = 0; i < read->items.size(); ++i) ASSERT_EQ(read->items[i], whole->items()[i]);
         before = read->items.size();
     }
-    EXPECT_EQ(before, whole->items.size());
+    EXPECT_EQ(before, whole->items().size());
     // Damage anywhere: in bounds (under the sanitizers), never an exception.
     for (size_t at = 0; at < document.size(); ++at) {
         for (char replacement : {'<', '>', '/', '\0', '\xFF'}) {

@@ -39,15 +39,15 @@ std::vector<std::string> Registry(const Imported& imported) {
     for (const auto& entry : imported.machine.ioRegistry.entries) {
         std::string line = entry.classes.front() + ":";
         for (const auto& [key, value] : entry.properties) {
-            if (value.kind == macos::plist::Node::Kind::Data) {
+            if (value.kind() == macos::plist::Node::Kind::Data) {
                 static const char hex[] = "0123456789abcdef";
                 line += " " + key + "=<";
-                for (unsigned char b : value.bytes) line += std::string{hex[b >> 4], hex[b & 15]};
+                for (unsigned char b : value.bytes()) line += std::string{hex[b >> 4], hex[b & 15]};
                 line += ">";
-            } else if (value.kind == macos::plist::Node::Kind::Dict) {
-                line += " serial=[" + value.entries.front().second.text + "]";
-            } else if (value.kind == macos::plist::Node::Kind::String) {
-                line += " " + key + "=" + value.text;
+            } else if (value.kind() == macos::plist::Node::Kind::Dict) {
+                line += " serial=[" + value.entries().front().second.text() + "]";
+            } else if (value.kind() == macos::plist::Node::Kind::String) {
+                line += " " + key + "=" + value.text();
             } else {
                 line += " " + key;
             }

@@ -1,5 +1,6 @@
 #include "macos/described/BoundedRead.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -8,6 +9,11 @@
 namespace macos::described {
 
 bool ReadUpTo(int fd, std::string& text, size_t limit) {
+    // A file says its size: room for it at once, not the twice its size that growing by
+    // appending can hold at the end.
+    struct stat status {};
+    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0)
+        text.reserve(std::min(limit, text.size() + size_t(status.st_size)));
     char buffer[65536];
     while (text.size() < limit) {
         ssize_t got = ::read(fd, buffer, std::min(sizeof buffer, limit - text.size()));

@@ -21,22 +21,22 @@ const plist::Node* Find(const Properties& properties, const char* key) {
 
 bool IsInteger(const Properties& properties, const char* key, int64_t wanted) {
     const plist::Node* node = Find(properties, key);
-    return node && node->kind == Kind::Integer && node->integer == wanted;
+    return node && node->kind() == Kind::Integer && node->integer() == wanted;
 }
 
 bool IsString(const Properties& properties, const char* key, const char* wanted) {
     const plist::Node* node = Find(properties, key);
-    return node && node->kind == Kind::String && node->text == wanted;
+    return node && node->kind() == Kind::String && node->text() == wanted;
 }
 
 bool Has(const Properties& properties, const char* key, Kind kind) {
     const plist::Node* node = Find(properties, key);
-    return node && node->kind == kind;
+    return node && node->kind() == kind;
 }
 
 bool DictionaryHas(const Properties& properties, const char* key, const char* inner) {
     const plist::Node* node = Find(properties, key);
-    return node && node->kind == Kind::Dict && Find(node->entries, inner);
+    return node && node->kind() == Kind::Dict && Find(node->entries(), inner);
 }
 
 // IOInterfaceType 6 is IFT_ETHER; "en" is the BSD prefix of Ethernet-kind interfaces.
@@ -72,7 +72,7 @@ const std::vector<Rule>& Rules() {
          "offers (a FireWire one has eight bytes)",
          [](const Properties& p) {
              const plist::Node* address = Find(p, "IOMACAddress");
-             return address && address->kind == Kind::Data && address->bytes.size() == 6 &&
+             return address && address->kind() == Kind::Data && address->bytes().size() == 6 &&
                     Has(p, "IOPacketFilters", Kind::Dict) && !Find(p, "IOInterfaceType");
          },
          {"IOEthernetController", "IONetworkController", "IOService"}},

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <set>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "macos/PathBelow.h"
 #include "macos/described/BoundedRead.h"
@@ -30,6 +31,15 @@
 
 namespace macos::described {
 namespace {
+
+// Whether no two of the entries have one name.
+bool NamesOnce(const std::vector<IORegistryEntryModel>& entries) {
+    std::unordered_set<std::string_view> names;
+    names.reserve(entries.size());
+    for (const auto& entry : entries)
+        if (!names.insert(entry.name).second) return false;
+    return true;
+}
 
 constexpr OSType kVersionSelectors[] = {FourCharCode("sys1"), FourCharCode("sys2"),
                                         FourCharCode("sys3"), FourCharCode("sysv")};
@@ -194,9 +204,17 @@ void Merge(Imported& into, Imported later) {
     }
 
     auto& entries = m.ioRegistry.entries;
+    auto& laterEntries = l.ioRegistry.entries;
+    if (entries.empty() && NamesOnce(laterEntries)) {
+        // The first registry is taken whole: no second list of every entry while it moves.
+        entries = std::move(laterEntries);
+        laterEntries.clear();
+    }
+    entries.reserve(entries.size() + laterEntries.size());
     std::unordered_map<std::string, size_t> byName;
-    for (size_t i = 0; i < entries.size(); ++i) byName.emplace(entries[i].name, i);
-    for (auto& entry : l.ioRegistry.entries) {
+    if (!laterEntries.empty())
+        for (size_t i = 0; i < entries.size(); ++i) byName.emplace(entries[i].name, i);
+    for (auto& entry : laterEntries) {
         auto same = byName.find(entry.name);
         if (same != byName.end()) {
             entries[same->second] = std::move(entry);

@@ -18,9 +18,12 @@
 #include "macos/described/IoregText.h"
 
 #include <algorithm>
+#include <deque>
+#include <iterator>
 #include <unordered_map>
 #include <unordered_set>
 
+#include "macos/described/KeyPositions.h"
 #include "macos/described/MacRoman.h"
 #include "macos/described/TextLines.h"
 
@@ -53,15 +56,24 @@ int HexValue(char c) {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// The keys of one dictionary or entry so far, so that a key printed twice keeps its first value.
-class KeySet {
-  public:
-    bool Insert(const std::string& key) { return keys_.insert(key).second; }
-    void Clear() { keys_.clear(); }
-
-  private:
-    std::unordered_set<std::string> keys_;
+// Where the members of the containers being read wait until their container ends, to be moved
+// into a list of their own size: a list grown one member at a time holds up to twice what it
+// needs, and three times while it moves. One for a whole dump, reused line after line.
+struct OpenMembers {
+    std::deque<Node> items;
+    std::deque<std::pair<std::string, Node>> entries;
 };
+
+// The members of the container begun at `mark`, in a list of their own size, taken off the deque.
+template <typename Member>
+std::vector<Member> TakeFrom(std::deque<Member>& open, size_t mark) {
+    std::vector<Member> members;
+    members.reserve(open.size() - mark);
+    auto first = open.begin() + std::ptrdiff_t(mark);
+    std::move(first, open.end(), std::back_inserter(members));
+    open.erase(first, open.end());
+    return members;
+}
 
 // One value of a property line, read from a position to the end of the line.
 class ValueReader {
@@ -73,7 +85,8 @@ class ValueReader {
         Bad,      // not a value of ioreg's printing
     };
 
-    ValueReader(std::string_view text, size_t& budget) : text_(text), budget_(budget) {}
+    ValueReader(std::string_view text, size_t& budget, OpenMembers& open)
+        : text_(text), budget_(budget), open_(open) {}
 
     Outcome Read(Node& out, int depth) {
         if (AtEnd()) return Outcome::Cut;
@@ -110,8 +123,7 @@ class ValueReader {
             if (text_[i] != '"') continue;
             char next = At(i + 1);
             if (next == ',' || next == '}' || next == ')') {
-                out.kind = Kind::String;
-                out.text = MacRomanToUTF8(text_.substr(start, i - start));
+                out = Node::String(MacRomanToUTF8(text_.substr(start, i - start)));
                 pos_ = i + 1;
                 return Outcome::Whole;
             }
@@ -159,8 +171,7 @@ class ValueReader {
                 bytes += char(HexValue(text_[i]) * 16 + HexValue(text_[i + 1]));
             ++pos_;
         }
-        out.kind = Kind::Data;
-        out.bytes = std::move(bytes);
+        out = Node::Data(std::move(bytes));
         return Outcome::Whole;
     }
 
@@ -170,8 +181,7 @@ class ValueReader {
         std::string_view here = text_.substr(pos_, word.size());
         if (here == word) {
             pos_ += word.size();
-            out.kind = Kind::Boolean;
-            out.boolean = yes;
+            out = Node::Boolean(yes);
             return Outcome::Whole;
         }
         if (pos_ + here.size() == text_.size() && word.substr(0, here.size()) == here) {
@@ -201,8 +211,7 @@ class ValueReader {
                 ++pos_;
             }
         }
-        out.kind = Kind::Integer;
-        out.integer = int64_t(value);  // the bit pattern, as the file-top comment says
+        out = Node::Integer(int64_t(value));  // the bit pattern, as the file-top comment says
         return Outcome::Whole;
     }
 
@@ -223,13 +232,22 @@ class ValueReader {
 
     Outcome ReadDictionary(Node& out, int depth) {
         if (depth >= kMaxDepth) return Fail("containers nested deeper than 64");
-        out.kind = Kind::Dict;
+        size_t mark = open_.entries.size();
+        Outcome outcome = ReadMembers(mark, depth);
+        out = Node::Dict(TakeFrom(open_.entries, mark));
+        return outcome;
+    }
+
+    // Reads the members onto open_.entries after `mark`.
+    Outcome ReadMembers(size_t mark, int depth) {
+        auto& out = open_.entries;
+        auto keyAt = [&out, mark](size_t i) { return std::string_view(out[mark + i].first); };
         ++pos_;
         if (At(pos_) == '}') {
             ++pos_;
             return Outcome::Whole;
         }
-        KeySet keys;
+        KeyPositions keys;
         while (true) {
             if (AtEnd()) return Outcome::Partial;
             if (text_[pos_] != '"') return Fail("a dictionary key that is no string");
@@ -247,8 +265,8 @@ class ValueReader {
                 outcome = Read(value, depth + 1);
                 if (outcome == Outcome::Bad) return outcome;
                 if (outcome == Outcome::Partial || outcome == Outcome::Cut) {
-                    if (outcome == Outcome::Partial && keys.Insert(key))
-                        out.entries.emplace_back(std::move(key), std::move(value));
+                    if (outcome == Outcome::Partial && keys.Insert(key, keyAt))
+                        out.emplace_back(std::move(key), std::move(value));
                     return Outcome::Partial;
                 }
             }
@@ -256,17 +274,25 @@ class ValueReader {
             if (after == After::Bad)
                 return Fail("a dictionary member followed by a stray character");
             if (after == After::Cut) return Outcome::Partial;
-            if (!shown || !keys.Insert(key))
+            if (!shown || !keys.Insert(key, keyAt))
                 leftOut_ = true;
             else if (Keep(outcome))
-                out.entries.emplace_back(std::move(key), std::move(value));
+                out.emplace_back(std::move(key), std::move(value));
             if (after == After::Close) return Outcome::Whole;
         }
     }
 
     Outcome ReadArray(Node& out, int depth) {
         if (depth >= kMaxDepth) return Fail("containers nested deeper than 64");
-        out.kind = Kind::Array;
+        size_t mark = open_.items.size();
+        Outcome outcome = ReadItems(depth);
+        out = Node::Array(TakeFrom(open_.items, mark));
+        return outcome;
+    }
+
+    // Reads the items onto open_.items.
+    Outcome ReadItems(int depth) {
+        auto& out = open_.items;
         ++pos_;
         if (At(pos_) == ')') {
             ++pos_;
@@ -281,7 +307,7 @@ class ValueReader {
                 outcome = Read(value, depth + 1);
                 if (outcome == Outcome::Bad) return outcome;
                 if (outcome == Outcome::Partial || outcome == Outcome::Cut) {
-                    if (outcome == Outcome::Partial) out.items.push_back(std::move(value));
+                    if (outcome == Outcome::Partial) out.push_back(std::move(value));
                     return Outcome::Partial;
                 }
             }
@@ -289,7 +315,7 @@ class ValueReader {
             if (after == After::Bad) return Fail("an array item followed by a stray character");
             if (after == After::Cut) return Outcome::Partial;
             if (shown)
-                out.items.push_back(std::move(value));
+                out.push_back(std::move(value));
             else
                 leftOut_ = true;
             if (after == After::Close) return Outcome::Whole;
@@ -299,6 +325,7 @@ class ValueReader {
     std::string_view text_;
     size_t pos_ = 0;
     size_t& budget_;
+    OpenMembers& open_;
     std::string problem_;
     bool leftOut_ = false;
 };
@@ -473,7 +500,7 @@ class Reader {
                 return;
             }
         } else {
-            ValueReader reader(text, budget_);
+            ValueReader reader(text, budget_, open_);
             auto outcome = reader.Read(value, 0);
             using Outcome = ValueReader::Outcome;
             if (outcome == Outcome::Whole && !reader.AtEnd()) {
@@ -481,7 +508,7 @@ class Reader {
                 return;
             }
             // A number at the place a line was cut may have lost digits.
-            if (outcome == Outcome::Whole && cut && value.kind == Kind::Integer)
+            if (outcome == Outcome::Whole && cut && value.kind() == Kind::Integer)
                 outcome = Outcome::Cut;
             if (outcome == Outcome::Bad) {
                 Warn(number, "\"" + key + "\": " + reader.Problem() + "; left out");
@@ -498,13 +525,29 @@ class Reader {
                                  "\" has members that were not shown or were printed twice; "
                                  "left them out");
         }
-        if (!currentKeys_.Insert(key)) {
+        auto& entry = dump_.entries[*current_];
+        auto keyAt = [&entry](size_t i) { return std::string_view(entry.properties[i].first); };
+        if (!currentKeys_.Insert(key, keyAt)) {
             Warn(number, "\"" + key + "\" is printed twice; kept the first");
             return;
         }
-        auto& entry = dump_.entries[*current_];
+        if (entry.properties.empty()) MakeRoomForProperties(entry, prefix);
         entry.properties.emplace_back(std::move(key), std::move(value));
         SetPropertyOrigin(entry, entry.properties.size() - 1, AtLine(number));
+    }
+
+    // Room for the properties of the entry its first property line begins: one for each property
+    // line (of the first one's indentation) up to the next entry line.
+    void MakeRoomForProperties(IORegistryEntryModel& entry, std::string_view prefix) {
+        NumberedLines ahead = lines_;
+        size_t count = 1;
+        std::string_view line;
+        while (ahead.Next(line)) {
+            if (StartsWith(line.substr(PrefixLength(line)), "+-o ")) break;
+            count += StartsWith(line, prefix) && line.size() > prefix.size() && line[prefix.size()] == '"';
+        }
+        entry.properties.reserve(count);
+        entry.propertyOrigins.reserve(count);
     }
 
     // Whether a line ends a string that runs over lines without being its part: a property or
@@ -521,9 +564,9 @@ class Reader {
     bool ReadTopString(std::string_view prefix, std::string_view text, Node& value) {
         if (budget_ == 0) return false;
         --budget_;
-        value.kind = Kind::String;
+        value = Node();
         if (text.size() >= 2 && text.back() == '"') {
-            value.text = MacRomanToUTF8(text.substr(1, text.size() - 2));
+            value = Node::String(MacRomanToUTF8(text.substr(1, text.size() - 2)));
             return true;
         }
         std::string joined(text.substr(1));
@@ -538,7 +581,7 @@ class Reader {
             joined += '\n';
             if (!line.empty() && line.back() == '"') {
                 joined.append(line.substr(0, line.size() - 1));
-                value.text = MacRomanToUTF8(joined);
+                value = Node::String(MacRomanToUTF8(joined));
                 return true;
             }
             joined.append(line);
@@ -609,12 +652,12 @@ class Reader {
             }
         if (!root) return;
         if (const Node* version = Find(root->properties, "IOKitBuildVersion");
-            version && version->kind == Kind::String) {
-            dump_.darwinMajor = DarwinMajor(version->text);
+            version && version->kind() == Kind::String) {
+            dump_.darwinMajor = DarwinMajor(version->text());
             dump_.versionLine = LineOf(*root, "IOKitBuildVersion");
         }
         if (const Node* users = Find(root->properties, "IOConsoleUsers");
-            users && users->kind == Kind::Array) {
+            users && users->kind() == Kind::Array) {
             ReadConsoleUser(*users);
             dump_.consoleLine = LineOf(*root, "IOConsoleUsers");
         }
@@ -637,10 +680,10 @@ class Reader {
     void ReadConsoleUser(const Node& sessions) {
         const Node* chosen = nullptr;
         const Node* unsaid = nullptr;
-        for (const auto& session : sessions.items) {
-            if (session.kind != Kind::Dict) continue;
-            const Node* onConsole = Find(session.entries, "kCGSSessionOnConsoleKey");
-            if (onConsole && onConsole->kind == Kind::Boolean && onConsole->boolean) {
+        for (const auto& session : sessions.items()) {
+            if (session.kind() != Kind::Dict) continue;
+            const Node* onConsole = Find(session.entries(), "kCGSSessionOnConsoleKey");
+            if (onConsole && onConsole->kind() == Kind::Boolean && onConsole->boolean()) {
                 chosen = &session;
                 break;
             }
@@ -648,12 +691,12 @@ class Reader {
         }
         if (!chosen) chosen = unsaid;
         if (!chosen) return;
-        if (const Node* name = Find(chosen->entries, "kCGSSessionUserNameKey");
-            name && name->kind == Kind::String)
-            dump_.consoleShortName = name->text;
-        if (const Node* name = Find(chosen->entries, "kCGSessionLongUserNameKey");
-            name && name->kind == Kind::String)
-            dump_.consoleFullName = name->text;
+        if (const Node* name = Find(chosen->entries(), "kCGSSessionUserNameKey");
+            name && name->kind() == Kind::String)
+            dump_.consoleShortName = name->text();
+        if (const Node* name = Find(chosen->entries(), "kCGSessionLongUserNameKey");
+            name && name->kind() == Kind::String)
+            dump_.consoleFullName = name->text();
     }
 
     struct Open {
@@ -665,7 +708,8 @@ class Reader {
     IoregDump dump_;
     std::vector<Open> stack_;  // the entries above the next line, by the column of their "+-o"
     std::optional<size_t> current_;  // the entry whose properties follow; none for a repeat
-    KeySet currentKeys_;
+    KeyPositions currentKeys_;
+    OpenMembers open_;
     std::unordered_map<std::string, size_t> byId_, byName_;
     size_t budget_ = kMaxValues;
     size_t warningsLeftOut_ = 0;

@@ -5,6 +5,7 @@
 #include "macos/described/MachineFile.h"
 
 #include <cmath>
+#include <deque>
 #include <cstdint>
 #include <iterator>
 #include <limits>
@@ -13,6 +14,7 @@
 #include <unordered_map>
 
 #include "macos/described/HexBytes.h"
+#include "macos/described/KeyPositions.h"
 #include "macos/described/MacRoman.h"
 #include "macos/described/TextLines.h"
 
@@ -61,18 +63,123 @@ std::string Quoted(std::string_view text) { return "\"" + Excerpt(text) + "\""; 
 
 // ---- The tree --------------------------------------------------------------------------------
 
-struct Value {
-    enum class Kind { Null, Boolean, Signed, Unsigned, Real, String, Object, Array };
-    Kind kind = Kind::Null;
-    bool boolean = false;
-    int64_t signedNumber = 0;
-    uint64_t unsignedNumber = 0;
-    double real = 0;
-    std::string text;
-    std::vector<std::pair<std::string, Value>> members;  // Object, in file order
-    std::vector<Value> items;                            // Array
-    size_t line = 0;  // of its key in an object, else where it starts
+// One value of the file with the line it stands on, in 16 bytes: its kind, its line and either
+// its scalar or a pointer to what it holds, so that a file of many small values costs little
+// beside its text. Moved, never copied.
+class Value {
+  public:
+    enum class Kind : uint8_t { Null, Boolean, Signed, Unsigned, Real, String, Object, Array };
+    using Members = std::vector<std::pair<std::string, Value>>;  // Object, in file order
+    using Items = std::vector<Value>;                            // Array
+
+    Value() noexcept { held_.pointer = nullptr; }
+    Value(Value&& other) noexcept : kind_(other.kind_), line(other.line), held_(other.held_) {
+        other.kind_ = Kind::Null;
+        other.held_.pointer = nullptr;
+    }
+    Value& operator=(Value&& other) noexcept {
+        if (this != &other) {
+            Release();
+            kind_ = other.kind_, line = other.line, held_ = other.held_;
+            other.kind_ = Kind::Null;
+            other.held_.pointer = nullptr;
+        }
+        return *this;
+    }
+    Value(const Value&) = delete;
+    Value& operator=(const Value&) = delete;
+    ~Value() { Release(); }
+
+    static Value Boolean(bool b) {
+        Value v(Kind::Boolean);
+        v.held_.boolean = b;
+        return v;
+    }
+    static Value Signed(int64_t n) {
+        Value v(Kind::Signed);
+        v.held_.signedNumber = n;
+        return v;
+    }
+    static Value Unsigned(uint64_t n) {
+        Value v(Kind::Unsigned);
+        v.held_.unsignedNumber = n;
+        return v;
+    }
+    static Value Real(double n) {
+        Value v(Kind::Real);
+        v.held_.real = n;
+        return v;
+    }
+    static Value String(std::string s) {
+        Value v(Kind::String);
+        if (!s.empty()) v.held_.pointer = new std::string(std::move(s));
+        return v;
+    }
+    static Value Object(Members members) {
+        Value v(Kind::Object);
+        if (!members.empty()) v.held_.pointer = new Members(std::move(members));
+        return v;
+    }
+    static Value Array(Items items) {
+        Value v(Kind::Array);
+        if (!items.empty()) v.held_.pointer = new Items(std::move(items));
+        return v;
+    }
+
+    Kind kind() const { return kind_; }
+    // What a value of that kind holds; one of any other kind answers the empty or zero value.
+    bool boolean() const { return kind_ == Kind::Boolean && held_.boolean; }
+    int64_t signedNumber() const { return kind_ == Kind::Signed ? held_.signedNumber : 0; }
+    uint64_t unsignedNumber() const { return kind_ == Kind::Unsigned ? held_.unsignedNumber : 0; }
+    double real() const { return kind_ == Kind::Real ? held_.real : 0; }
+    const std::string& text() const {
+        static const std::string none;
+        return kind_ == Kind::String && held_.pointer ? *static_cast<const std::string*>(held_.pointer) : none;
+    }
+    const Members& members() const {
+        static const Members none;
+        return kind_ == Kind::Object && held_.pointer ? *static_cast<const Members*>(held_.pointer) : none;
+    }
+    const Items& items() const {
+        static const Items none;
+        return kind_ == Kind::Array && held_.pointer ? *static_cast<const Items*>(held_.pointer) : none;
+    }
+
+  private:
+    explicit Value(Kind kind) : kind_(kind) { held_.pointer = nullptr; }
+    void Release() noexcept {
+        if (kind_ == Kind::String) delete static_cast<std::string*>(held_.pointer);
+        if (kind_ == Kind::Object) delete static_cast<Members*>(held_.pointer);
+        if (kind_ == Kind::Array) delete static_cast<Items*>(held_.pointer);
+        kind_ = Kind::Null;
+        held_.pointer = nullptr;
+    }
+
+    Kind kind_ = Kind::Null;
+
+  public:
+    uint32_t line = 0;  // of its key in an object, else where it starts (a file holds < 2^32 lines)
+
+  private:
+    union {
+        bool boolean;
+        int64_t signedNumber;
+        uint64_t unsignedNumber;
+        double real;
+        void* pointer;
+    } held_;
 };
+
+// The members of the container begun at `mark`, in a list of their own size, taken off the deque.
+template <typename Member>
+std::vector<Member> TakeFrom(std::deque<Member>& open, size_t mark) {
+    std::vector<Member> members;
+    members.reserve(open.size() - mark);
+    auto first = open.begin() + std::ptrdiff_t(mark);
+    std::move(first, open.end(), std::back_inserter(members));
+    open.erase(first, open.end());
+    return members;
+}
 
 // Counts the line ends the parser has consumed, so an event knows its line.
 struct CountingIterator {
@@ -109,46 +216,23 @@ class TreeBuilder : public nlohmann::json_sax<nlohmann::json> {
         : text_(text), lineEnds_(lineEnds), lastRead_(lastRead) {}
 
     bool null() override { return Add(Value{}); }
-    bool boolean(bool b) override {
-        Value v;
-        v.kind = Value::Kind::Boolean;
-        v.boolean = b;
-        return Add(std::move(v));
-    }
-    bool number_integer(number_integer_t n) override {
-        Value v;
-        v.kind = Value::Kind::Signed;
-        v.signedNumber = n;
-        return AddNumber(std::move(v));
-    }
-    bool number_unsigned(number_unsigned_t n) override {
-        Value v;
-        v.kind = Value::Kind::Unsigned;
-        v.unsignedNumber = n;
-        return AddNumber(std::move(v));
-    }
-    bool number_float(number_float_t n, const string_t&) override {
-        Value v;
-        v.kind = Value::Kind::Real;
-        v.real = n;
-        return AddNumber(std::move(v));
-    }
-    bool string(string_t& s) override {
-        Value v;
-        v.kind = Value::Kind::String;
-        v.text = std::move(s);
-        return Add(std::move(v));
-    }
+    bool boolean(bool b) override { return Add(Value::Boolean(b)); }
+    bool number_integer(number_integer_t n) override { return AddNumber(Value::Signed(n)); }
+    bool number_unsigned(number_unsigned_t n) override { return AddNumber(Value::Unsigned(n)); }
+    bool number_float(number_float_t n, const string_t&) override { return AddNumber(Value::Real(n)); }
+    bool string(string_t& s) override { return Add(Value::String(std::move(s))); }
     bool binary(binary_t&) override {
         return Fail("binary values have no place in a machine file");
     }
-    bool start_object(std::size_t) override { return Open(Value::Kind::Object); }
-    bool start_array(std::size_t) override { return Open(Value::Kind::Array); }
+    bool start_object(std::size_t) override { return Open(true); }
+    bool start_array(std::size_t) override { return Open(false); }
     bool end_object() override { return Close(); }
     bool end_array() override { return Close(); }
     bool key(string_t& k) override {
         Frame& frame = stack_.back();
-        if (!frame.keys.insert(k).second)
+        const size_t mark = frame.mark;
+        auto keyAt = [this, mark](size_t i) { return std::string_view(openMembers_[mark + i].first); };
+        if (!frame.keys.Insert(k, keyAt))
             return Fail("the key " + Quoted(k) + " appears twice in one object");
         frame.pendingKey = std::move(k);
         frame.pendingLine = Line();
@@ -181,14 +265,18 @@ class TreeBuilder : public nlohmann::json_sax<nlohmann::json> {
     std::optional<SourceWarning> error;
 
   private:
+    // An object or array being read; its members wait on openMembers_ or openItems_ from `mark`
+    // until it ends, then move into a list of their own size.
     struct Frame {
-        Value value;
-        std::set<std::string> keys;
+        bool object = false;
+        uint32_t line = 0;
+        size_t mark = 0;
+        KeyPositions keys;
         std::string pendingKey;
-        size_t pendingLine = 0;
+        uint32_t pendingLine = 0;
     };
 
-    size_t Line() const { return *lineEnds_ + 1; }
+    uint32_t Line() const { return uint32_t(*lineEnds_ + 1); }
     bool Fail(std::string message) {
         if (!error) error = SourceWarning{Line(), std::move(message)};
         return false;
@@ -197,20 +285,23 @@ class TreeBuilder : public nlohmann::json_sax<nlohmann::json> {
         if (++values_ <= kMachineFileValues) return true;
         return Fail("more than " + std::to_string(kMachineFileValues) + " values");
     }
-    bool Open(Value::Kind kind) {
+    bool Open(bool object) {
         if (stack_.size() >= kMachineFileDepth)
             return Fail("nesting deeper than " + std::to_string(kMachineFileDepth) + " levels");
         if (!Count()) return false;
         Frame frame;
-        frame.value.kind = kind;
-        frame.value.line = Line();
-        if (!stack_.empty() && stack_.back().value.kind == Value::Kind::Object)
-            frame.value.line = stack_.back().pendingLine;
+        frame.object = object;
+        frame.line = Line();
+        if (!stack_.empty() && stack_.back().object) frame.line = stack_.back().pendingLine;
+        frame.mark = object ? openMembers_.size() : openItems_.size();
         stack_.push_back(std::move(frame));
         return true;
     }
     bool Close() {
-        Value done = std::move(stack_.back().value);
+        const Frame& frame = stack_.back();
+        Value done = frame.object ? Value::Object(TakeFrom(openMembers_, frame.mark))
+                                  : Value::Array(TakeFrom(openItems_, frame.mark));
+        done.line = frame.line;
         stack_.pop_back();
         return Place(std::move(done));
     }
@@ -219,16 +310,14 @@ class TreeBuilder : public nlohmann::json_sax<nlohmann::json> {
     bool AddNumber(Value v) {
         bool lookAheadEndsLine = *lastRead_ == '\n' || *lastRead_ == '\r';
         if (!Add(std::move(v))) return false;
-        if (lookAheadEndsLine && !stack_.empty() && stack_.back().value.kind == Value::Kind::Array)
-            --stack_.back().value.items.back().line;
+        if (lookAheadEndsLine && !stack_.empty() && !stack_.back().object) --openItems_.back().line;
         if (lookAheadEndsLine && stack_.empty()) --root->line;
         return true;
     }
     bool Add(Value v) {
         if (!Count()) return false;
         v.line = Line();
-        if (!stack_.empty() && stack_.back().value.kind == Value::Kind::Object)
-            v.line = stack_.back().pendingLine;
+        if (!stack_.empty() && stack_.back().object) v.line = stack_.back().pendingLine;
         return Place(std::move(v));
     }
     bool Place(Value v) {
@@ -237,10 +326,10 @@ class TreeBuilder : public nlohmann::json_sax<nlohmann::json> {
             return true;
         }
         Frame& frame = stack_.back();
-        if (frame.value.kind == Value::Kind::Object)
-            frame.value.members.emplace_back(std::move(frame.pendingKey), std::move(v));
+        if (frame.object)
+            openMembers_.emplace_back(std::move(frame.pendingKey), std::move(v));
         else
-            frame.value.items.push_back(std::move(v));
+            openItems_.push_back(std::move(v));
         return true;
     }
 
@@ -248,6 +337,8 @@ class TreeBuilder : public nlohmann::json_sax<nlohmann::json> {
     const size_t* lineEnds_;
     const char* lastRead_;
     std::vector<Frame> stack_;
+    std::deque<std::pair<std::string, Value>> openMembers_;
+    std::deque<Value> openItems_;
     size_t values_ = 0;
 };
 
@@ -310,10 +401,10 @@ class ModelReader {
     Imported result;
 
     void Read(const Value& root) {
-        if (root.kind != Value::Kind::Object)
+        if (root.kind() != Value::Kind::Object)
             return Error(root, "a machine file is one JSON object");
         Machine& m = result.machine;
-        for (const auto& [key, value] : root.members) {
+        for (const auto& [key, value] : root.members()) {
             if (failed()) return;
             if (key == "gestalt")
                 Gestalt(value);
@@ -413,10 +504,10 @@ class ModelReader {
         return T(*number);
     }
     static std::optional<int64_t> WholeIn(const Value& v, int64_t least, int64_t most) {
-        if (v.kind == Value::Kind::Signed && v.signedNumber >= least && v.signedNumber <= most)
-            return v.signedNumber;
-        if (v.kind == Value::Kind::Unsigned && most >= 0 && v.unsignedNumber <= uint64_t(most))
-            return int64_t(v.unsignedNumber);
+        if (v.kind() == Value::Kind::Signed && v.signedNumber() >= least && v.signedNumber() <= most)
+            return v.signedNumber();
+        if (v.kind() == Value::Kind::Unsigned && most >= 0 && v.unsignedNumber() <= uint64_t(most))
+            return int64_t(v.unsignedNumber());
         return std::nullopt;
     }
     // A 32-bit word given signed or unsigned: -2147483648 to 4294967295, kept as its bits.
@@ -430,39 +521,39 @@ class ModelReader {
         return SInt32(UInt32(uint64_t(*number) & 0xFFFFFFFFu));
     }
     std::optional<bool> Flag(const Value& v, const std::string& what) {
-        if (v.kind != Value::Kind::Boolean) {
+        if (v.kind() != Value::Kind::Boolean) {
             Error(v, Quoted(what) + " must be true or false");
             return std::nullopt;
         }
-        return v.boolean;
+        return v.boolean();
     }
     std::optional<std::string> Text(const Value& v, const std::string& what) {
-        if (v.kind != Value::Kind::String) {
+        if (v.kind() != Value::Kind::String) {
             Error(v, Quoted(what) + " must be a string");
             return std::nullopt;
         }
-        return v.text;
+        return v.text();
     }
     // A data value, {"data": "<hex>"}: its bytes. Absent, without an error, when v is no data
     // value.
     std::optional<std::string> Data(const Value& v, const std::string& what) {
-        if (v.kind != Value::Kind::Object || v.members.size() != 1 || v.members[0].first != "data")
+        if (v.kind() != Value::Kind::Object || v.members().size() != 1 || v.members()[0].first != "data")
             return std::nullopt;
-        const Value& hex = v.members[0].second;
-        auto bytes = hex.kind == Value::Kind::String ? BytesOfHex(hex.text) : std::nullopt;
+        const Value& hex = v.members()[0].second;
+        auto bytes = hex.kind() == Value::Kind::String ? BytesOfHex(hex.text()) : std::nullopt;
         if (!bytes)
             Error(hex, Quoted(what) + ": data must be an even number of hexadecimal digits");
         return bytes;
     }
     std::optional<std::string> TextOrData(const Value& v, const std::string& what) {
-        if (v.kind == Value::Kind::String) return v.text;
+        if (v.kind() == Value::Kind::String) return v.text();
         auto bytes = Data(v, what);
         if (!bytes && !failed())
             Error(v, Quoted(what) + " must be a string or {\"data\": \"<hex>\"}");
         return bytes;
     }
     bool Expect(const Value& v, Value::Kind kind, const std::string& what) {
-        if (v.kind == kind) return true;
+        if (v.kind() == kind) return true;
         Error(v, Quoted(what) + " must be " +
                      (kind == Value::Kind::Object ? "an object" : "an array"));
         return false;
@@ -470,7 +561,7 @@ class ModelReader {
 
     void Gestalt(const Value& v) {
         if (!Expect(v, Value::Kind::Object, "gestalt")) return;
-        for (const auto& [key, answer] : v.members) {
+        for (const auto& [key, answer] : v.members()) {
             if (failed()) return;
             auto selector = Selector(key);
             if (!selector)
@@ -478,8 +569,8 @@ class ModelReader {
                                          " is no Gestalt selector: four ASCII characters or 0x "
                                          "and eight hexadecimal digits");
             GestaltAnswer out;
-            if (answer.kind == Value::Kind::Object) {
-                for (const auto& [field, part] : answer.members) {
+            if (answer.kind() == Value::Kind::Object) {
+                for (const auto& [field, part] : answer.members()) {
                     if (field == "response") {
                         auto word = Word(part, key + " response");
                         if (word) out.response = *word;
@@ -527,7 +618,7 @@ class ModelReader {
 
     void Sysctl(const Value& v) {
         if (!Expect(v, Value::Kind::Object, "sysctl")) return;
-        for (const auto& [name, value] : v.members) {
+        for (const auto& [name, value] : v.members()) {
             auto number = Whole<SInt32>(value, name);
             if (!number) return;
             if (IsProcessorCount(name) && !Positive(value, name, number)) continue;
@@ -538,7 +629,7 @@ class ModelReader {
 
     void Files(const Value& v) {
         if (!Expect(v, Value::Kind::Object, "files")) return;
-        for (const auto& [path, contents] : v.members) {
+        for (const auto& [path, contents] : v.members()) {
             std::string normal = NormalFilePath(path);
             if (normal.empty())
                 return Error(contents, Quoted(path) + " is no absolute path without \"..\"");
@@ -553,7 +644,7 @@ class ModelReader {
     void Registry(const Value& v) {
         if (!Expect(v, Value::Kind::Object, "ioRegistry")) return;
         IORegistryModel& registry = result.machine.ioRegistry;
-        for (const auto& [key, value] : v.members) {
+        for (const auto& [key, value] : v.members()) {
             if (failed()) return;
             if (key == "entries")
                 Entries(value);
@@ -569,8 +660,12 @@ class ModelReader {
     }
     void Entries(const Value& v) {
         if (!Expect(v, Value::Kind::Array, "entries")) return;
-        std::set<std::string> names;
-        for (const Value& item : v.items) {
+        auto& entries = result.machine.ioRegistry.entries;
+        entries.reserve(entries.size() + v.items().size());
+        const size_t first = entries.size();
+        KeyPositions names;
+        auto nameAt = [&entries, first](size_t i) { return std::string_view(entries[first + i].name); };
+        for (const Value& item : v.items()) {
             if (failed()) return;
             if (!Expect(item, Value::Kind::Object, "an entry")) return;
             IORegistryEntryModel entry;
@@ -579,14 +674,14 @@ class ModelReader {
             here.item = uint32_t(result.machine.ioRegistry.entries.size());
             entry.origin = here;
             bool named = false;
-            for (const auto& [key, value] : item.members) {
+            for (const auto& [key, value] : item.members()) {
                 if (failed()) return;
                 if (key == "name") {
                     auto name = Text(value, key);
                     if (name) entry.name = *name, named = true;
                 } else if (key == "classes") {
                     if (!Expect(value, Value::Kind::Array, key)) return;
-                    for (const Value& c : value.items) {
+                    for (const Value& c : value.items()) {
                         auto name = Text(c, "classes");
                         if (!name) return;
                         entry.classes.push_back(*name);
@@ -599,8 +694,9 @@ class ModelReader {
                     entry.propertiesFail = Flag(value, key).value_or(false);
                 } else if (key == "properties") {
                     if (!Expect(value, Value::Kind::Object, key)) return;
-                    entry.properties.reserve(value.members.size());
-                    for (const auto& [name, property] : value.members) {
+                    entry.properties.reserve(value.members().size());
+                    entry.propertyOrigins.reserve(value.members().size());
+                    for (const auto& [name, property] : value.members()) {
                         auto node = Property(property, name);
                         if (!node) return;
                         entry.properties.emplace_back(name, std::move(*node));
@@ -614,43 +710,41 @@ class ModelReader {
             }
             if (failed()) return;
             if (!named || entry.name.empty()) return Error(item, "an entry needs a \"name\"");
-            if (!names.insert(entry.name).second)
+            if (!names.Insert(entry.name, nameAt))
                 return Error(item, "the entry name " + Quoted(entry.name) + " is used twice");
-            result.machine.ioRegistry.entries.push_back(std::move(entry));
+            entries.push_back(std::move(entry));
         }
     }
     // A property value: a string, a whole or real number, true or false, an array, an object (a
     // dictionary), or one of the tagged objects {"data": "<hex>"}, {"date": "<text>"} and
     // {"dictionary": {...}}, the last for a dictionary that would look like a tagged one.
     std::optional<plist::Node> Property(const Value& v, const std::string& what) {
-        plist::Node node;
-        switch (v.kind) {
+        switch (v.kind()) {
             case Value::Kind::String:
-                return PropertyString(v.text);
+                return PropertyString(v.text());
             case Value::Kind::Boolean:
-                return PropertyBoolean(v.boolean);
+                return PropertyBoolean(v.boolean());
             case Value::Kind::Signed:
-                return PropertyInteger(v.signedNumber);
+                return PropertyInteger(v.signedNumber());
             case Value::Kind::Unsigned:
                 // Registry numbers are unsigned 64-bit words; one above the signed range keeps
                 // its bits.
-                return PropertyInteger(int64_t(v.unsignedNumber));
+                return PropertyInteger(int64_t(v.unsignedNumber()));
             case Value::Kind::Real:
-                node.kind = plist::Node::Kind::Real;
-                node.real = v.real;
-                return node;
-            case Value::Kind::Array:
-                node.kind = plist::Node::Kind::Array;
-                node.items.reserve(v.items.size());
-                for (const Value& item : v.items) {
+                return PropertyReal(v.real());
+            case Value::Kind::Array: {
+                plist::Node::Items items;
+                items.reserve(v.items().size());
+                for (const Value& item : v.items()) {
                     auto child = Property(item, what);
                     if (!child) return std::nullopt;
-                    node.items.push_back(std::move(*child));
+                    items.push_back(std::move(*child));
                 }
-                return node;
+                return PropertyArray(std::move(items));
+            }
             case Value::Kind::Object: {
-                if (v.members.size() == 1) {
-                    const auto& [tag, inner] = v.members[0];
+                if (v.members().size() == 1) {
+                    const auto& [tag, inner] = v.members()[0];
                     if (tag == "data") {
                         auto bytes = Data(v, what);
                         if (!bytes) return std::nullopt;
@@ -659,9 +753,7 @@ class ModelReader {
                     if (tag == "date") {
                         auto text = Text(inner, what + " date");
                         if (!text) return std::nullopt;
-                        node.kind = plist::Node::Kind::Date;
-                        node.text = *text;
-                        return node;
+                        return PropertyDate(std::move(*text));
                     }
                     if (tag == "dictionary") {
                         if (!Expect(inner, Value::Kind::Object, what + " dictionary"))
@@ -678,23 +770,22 @@ class ModelReader {
         return std::nullopt;
     }
     std::optional<plist::Node> Dictionary(const Value& v, const std::string& what) {
-        plist::Node node;
-        node.kind = plist::Node::Kind::Dict;
-        node.entries.reserve(v.members.size());
-        for (const auto& [key, member] : v.members) {
+        plist::Node::Entries entries;
+        entries.reserve(v.members().size());
+        for (const auto& [key, member] : v.members()) {
             auto child = Property(member, what + "/" + key);
             if (!child) return std::nullopt;
-            node.entries.emplace_back(key, std::move(*child));
+            entries.emplace_back(key, std::move(*child));
         }
-        return node;
+        return PropertyDictionary(std::move(entries));
     }
 
     void Displays(const Value& v) {
         if (!Expect(v, Value::Kind::Array, "displays")) return;
-        for (const Value& item : v.items) {
+        for (const Value& item : v.items()) {
             if (!Expect(item, Value::Kind::Object, "a display")) return;
             Display display;
-            for (const auto& [key, value] : item.members) {
+            for (const auto& [key, value] : item.members()) {
                 if (key == "id")
                     display.id = Whole<UInt32>(value, key).value_or(0);
                 else if (key == "openGLMask")
@@ -711,7 +802,7 @@ class ModelReader {
 
     void VMCounts(const Value& v) {
         if (!Expect(v, Value::Kind::Object, "vmStatistics")) return;
-        for (const auto& [key, value] : v.members) {
+        for (const auto& [key, value] : v.members()) {
             UInt32 VMStatistics::*count = nullptr;
             for (const auto& row : kVMCounts)
                 if (key == row.name) count = row.count;
@@ -726,10 +817,10 @@ class ModelReader {
 
     void FailingCalls(const Value& v) {
         if (!Expect(v, Value::Kind::Object, "failingCalls")) return;
-        for (const auto& [call, schedule] : v.members) {
+        for (const auto& [call, schedule] : v.members()) {
             if (!Expect(schedule, Value::Kind::Object, "a failing call")) return;
             CallFailure failure;
-            for (const auto& [key, value] : schedule.members) {
+            for (const auto& [key, value] : schedule.members()) {
                 if (key == "successes")
                     failure.successes = Whole<uint32_t>(value, key).value_or(0);
                 else if (key == "failures")
@@ -744,10 +835,10 @@ class ModelReader {
 
     void Renderers(const Value& v) {
         if (!Expect(v, Value::Kind::Array, "renderers")) return;
-        for (const Value& item : v.items) {
+        for (const Value& item : v.items()) {
             if (!Expect(item, Value::Kind::Object, "a renderer")) return;
             Renderer renderer;
-            for (const auto& [key, value] : item.members) {
+            for (const auto& [key, value] : item.members()) {
                 if (key == "displayMask")
                     renderer.displayMask = Whole<UInt32>(value, key).value_or(0);
                 else if (key == "contextCreatable")
@@ -765,7 +856,7 @@ class ModelReader {
     void Font(const Value& v) {
         if (!Expect(v, Value::Kind::Object, "systemFont")) return;
         SystemFont font;
-        for (const auto& [key, value] : v.members) {
+        for (const auto& [key, value] : v.members()) {
             if (key == "family") {
                 font.family = Whole<SInt16>(value, key).value_or(0);
             } else if (key == "name") {
@@ -786,10 +877,10 @@ class ModelReader {
 
     void Classes(const Value& v) {
         if (!Expect(v, Value::Kind::Object, "ioKitClasses")) return;
-        for (const auto& [name, chain] : v.members) {
+        for (const auto& [name, chain] : v.members()) {
             if (!Expect(chain, Value::Kind::Array, name)) return;
             std::vector<std::string> classes;
-            for (const Value& c : chain.items) {
+            for (const Value& c : chain.items()) {
                 auto text = Text(c, name);
                 if (!text) return;
                 classes.push_back(*text);
@@ -810,8 +901,8 @@ Json TextOrDataValue(const std::string& bytes) {
 
 
 bool LooksTagged(const plist::Node& dict) {
-    if (dict.entries.size() != 1) return false;
-    const std::string& key = dict.entries[0].first;
+    if (dict.entries().size() != 1) return false;
+    const std::string& key = dict.entries()[0].first;
     return key == "data" || key == "date" || key == "dictionary";
 }
 
@@ -836,32 +927,32 @@ Json MembersJson(const std::vector<std::pair<std::string, plist::Node>>& members
 }
 
 Json PropertyJson(const plist::Node& node) {
-    switch (node.kind) {
+    switch (node.kind()) {
         case plist::Node::Kind::String:
-            return IsUTF8(node.text) ? Json(node.text) : DataValue(node.text);
+            return IsUTF8(node.text()) ? Json(node.text()) : DataValue(node.text());
         case plist::Node::Kind::Integer:
-            return Json(node.integer);
+            return Json(node.integer());
         case plist::Node::Kind::Real:
             // JSON has no infinities or NaN; such a number is written as the largest finite one
             // of its sign, or 0.
-            if (std::isnan(node.real)) return Json(0.0);
-            if (std::isinf(node.real))
-                return Json(node.real > 0 ? std::numeric_limits<double>::max()
+            if (std::isnan(node.real())) return Json(0.0);
+            if (std::isinf(node.real()))
+                return Json(node.real() > 0 ? std::numeric_limits<double>::max()
                                           : std::numeric_limits<double>::lowest());
-            return Json(node.real);
+            return Json(node.real());
         case plist::Node::Kind::Boolean:
-            return Json(node.boolean);
+            return Json(node.boolean());
         case plist::Node::Kind::Data:
-            return DataValue(node.bytes);
+            return DataValue(node.bytes());
         case plist::Node::Kind::Date:
-            return Json{{"date", node.text}};
+            return Json{{"date", node.text()}};
         case plist::Node::Kind::Array: {
             Json items = Json::array();
-            for (const auto& item : node.items) items.push_back(PropertyJson(item));
+            for (const auto& item : node.items()) items.push_back(PropertyJson(item));
             return items;
         }
         case plist::Node::Kind::Dict: {
-            Json members = MembersJson(node.entries);
+            Json members = MembersJson(node.entries());
             if (LooksTagged(node)) return Json{{"dictionary", std::move(members)}};
             return members;
         }

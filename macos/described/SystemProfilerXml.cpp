@@ -20,34 +20,34 @@ using plist::Node;
 constexpr size_t kLookBytes = 8192;
 
 const Node* Entry(const Node& dict, std::string_view key) {
-    if (dict.kind != Node::Kind::Dict) return nullptr;
-    for (const auto& [name, value] : dict.entries)
+    if (dict.kind() != Node::Kind::Dict) return nullptr;
+    for (const auto& [name, value] : dict.entries())
         if (name == key) return &value;
     return nullptr;
 }
 
 const std::string* StringEntry(const Node& dict, std::string_view key) {
     const Node* value = Entry(dict, key);
-    return value && value->kind == Node::Kind::String ? &value->text : nullptr;
+    return value && value->kind() == Node::Kind::String ? &value->text() : nullptr;
 }
 
 // The items of a data type or of an entry within one; none where `_items` is not an array.
 const std::vector<Node>* Items(const Node& dict) {
     const Node* items = Entry(dict, "_items");
-    return items && items->kind == Node::Kind::Array ? &items->items : nullptr;
+    return items && items->kind() == Node::Kind::Array ? &items->items() : nullptr;
 }
 
 // An overview item's facts: strings as written, integers (`number_processors`) as their decimal
 // text; the first statement of each fact wins.
 void ReadFacts(std::string_view dataType, const Node& item, SystemReport& report) {
-    if (item.kind != Node::Kind::Dict) return;
-    for (const auto& [key, value] : item.entries) {
+    if (item.kind() != Node::Kind::Dict) return;
+    for (const auto& [key, value] : item.entries()) {
         ReportFact fact = FactOfKey(dataType, key);
         if (fact == ReportFact::Count || report.facts[size_t(fact)]) continue;
-        if (value.kind == Node::Kind::String)
-            report.facts[size_t(fact)] = ReportValue{value.text, 0};
-        else if (value.kind == Node::Kind::Integer)
-            report.facts[size_t(fact)] = ReportValue{std::to_string(value.integer), 0};
+        if (value.kind() == Node::Kind::String)
+            report.facts[size_t(fact)] = ReportValue{value.text(), 0};
+        else if (value.kind() == Node::Kind::Integer)
+            report.facts[size_t(fact)] = ReportValue{std::to_string(value.integer()), 0};
         else
             report.warnings.push_back({0, std::string(dataType) + " " + key +
                                               " is neither a string nor a number, skipped"});
@@ -71,8 +71,8 @@ void ReadNetworkService(const Node& item, SystemReport& report) {
 // interface's "MAC Address"; 10.6 prints none.
 void ReadAirPort(const Node& item, SystemReport& report) {
     const Node* interfaces = Entry(item, "spairport_airport_interfaces");
-    if (!interfaces || interfaces->kind != Node::Kind::Array) return;
-    for (const Node& interface : interfaces->items)
+    if (!interfaces || interfaces->kind() != Node::Kind::Array) return;
+    for (const Node& interface : interfaces->items())
         AddAddress(StringEntry(interface, "_name"),
                    StringEntry(interface, "spairport_wireless_mac_address"), report);
 }
@@ -124,7 +124,7 @@ bool IsDrive(const Node& entry, Bus bus) {
 bool WalkDrives(const std::vector<Node>& items, Bus bus, SystemReport& report) {
     bool found = false;
     for (const Node& entry : items) {
-        if (entry.kind != Node::Kind::Dict) continue;
+        if (entry.kind() != Node::Kind::Dict) continue;
         const std::vector<Node>* below = Items(entry);
         if (below && WalkDrives(*below, bus, report)) {
             found = true;
