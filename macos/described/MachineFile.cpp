@@ -64,8 +64,8 @@ std::string Quoted(std::string_view text) { return "\"" + Excerpt(text) + "\""; 
 // ---- The tree --------------------------------------------------------------------------------
 
 // One value of the file with the line it stands on, in 16 bytes: its kind, its line and either
-// its scalar or a pointer to what it holds, so that a file of many small values costs little
-// beside its text. Moved, never copied.
+// its scalar, a short string's bytes, or a pointer to what it holds, so that a file of many
+// small values costs little beside its text. Moved, never copied.
 class Value {
   public:
     enum class Kind : uint8_t { Null, Boolean, Signed, Unsigned, Real, String, Object, Array };
@@ -73,15 +73,18 @@ class Value {
     using Items = std::vector<Value>;                            // Array
 
     Value() noexcept { held_.pointer = nullptr; }
-    Value(Value&& other) noexcept : kind_(other.kind_), line(other.line), held_(other.held_) {
+    Value(Value&& other) noexcept
+        : kind_(other.kind_), shortText_(other.shortText_), line(other.line), held_(other.held_) {
         other.kind_ = Kind::Null;
+        other.shortText_ = 0;
         other.held_.pointer = nullptr;
     }
     Value& operator=(Value&& other) noexcept {
         if (this != &other) {
             Release();
-            kind_ = other.kind_, line = other.line, held_ = other.held_;
+            kind_ = other.kind_, shortText_ = other.shortText_, line = other.line, held_ = other.held_;
             other.kind_ = Kind::Null;
+            other.shortText_ = 0;
             other.held_.pointer = nullptr;
         }
         return *this;
@@ -112,7 +115,12 @@ class Value {
     }
     static Value String(std::string s) {
         Value v(Kind::String);
-        if (!s.empty()) v.held_.pointer = new std::string(std::move(s));
+        if (s.size() <= sizeof v.held_.bytes) {
+            s.copy(v.held_.bytes, s.size());
+            v.shortText_ = uint8_t(s.size() + 1);
+        } else {
+            v.held_.pointer = new std::string(std::move(s));
+        }
         return v;
     }
     static Value Object(Members members) {
@@ -132,9 +140,10 @@ class Value {
     int64_t signedNumber() const { return kind_ == Kind::Signed ? held_.signedNumber : 0; }
     uint64_t unsignedNumber() const { return kind_ == Kind::Unsigned ? held_.unsignedNumber : 0; }
     double real() const { return kind_ == Kind::Real ? held_.real : 0; }
-    const std::string& text() const {
-        static const std::string none;
-        return kind_ == Kind::String && held_.pointer ? *static_cast<const std::string*>(held_.pointer) : none;
+    std::string_view text() const {
+        if (kind_ != Kind::String) return {};
+        if (shortText_) return std::string_view(held_.bytes, shortText_ - 1u);
+        return *static_cast<const std::string*>(held_.pointer);
     }
     const Members& members() const {
         static const Members none;
@@ -148,14 +157,16 @@ class Value {
   private:
     explicit Value(Kind kind) : kind_(kind) { held_.pointer = nullptr; }
     void Release() noexcept {
-        if (kind_ == Kind::String) delete static_cast<std::string*>(held_.pointer);
+        if (kind_ == Kind::String && !shortText_) delete static_cast<std::string*>(held_.pointer);
         if (kind_ == Kind::Object) delete static_cast<Members*>(held_.pointer);
         if (kind_ == Kind::Array) delete static_cast<Items*>(held_.pointer);
         kind_ = Kind::Null;
+        shortText_ = 0;
         held_.pointer = nullptr;
     }
 
     Kind kind_ = Kind::Null;
+    uint8_t shortText_ = 0;  // a String's length + 1 where its bytes are held here; else 0
 
   public:
     uint32_t line = 0;  // of its key in an object, else where it starts (a file holds < 2^32 lines)
@@ -166,6 +177,7 @@ class Value {
         int64_t signedNumber;
         uint64_t unsignedNumber;
         double real;
+        char bytes[8];
         void* pointer;
     } held_;
 };
@@ -532,7 +544,7 @@ class ModelReader {
             Error(v, Quoted(what) + " must be a string");
             return std::nullopt;
         }
-        return v.text();
+        return std::string(v.text());
     }
     // A data value, {"data": "<hex>"}: its bytes. Absent, without an error, when v is no data
     // value.
@@ -546,7 +558,7 @@ class ModelReader {
         return bytes;
     }
     std::optional<std::string> TextOrData(const Value& v, const std::string& what) {
-        if (v.kind() == Value::Kind::String) return v.text();
+        if (v.kind() == Value::Kind::String) return std::string(v.text());
         auto bytes = Data(v, what);
         if (!bytes && !failed())
             Error(v, Quoted(what) + " must be a string or {\"data\": \"<hex>\"}");
@@ -721,7 +733,7 @@ class ModelReader {
     std::optional<plist::Node> Property(const Value& v, const std::string& what) {
         switch (v.kind()) {
             case Value::Kind::String:
-                return PropertyString(v.text());
+                return PropertyString(std::string(v.text()));
             case Value::Kind::Boolean:
                 return PropertyBoolean(v.boolean());
             case Value::Kind::Signed:

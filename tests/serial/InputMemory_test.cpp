@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "tests/support/Rounds.h"
@@ -46,24 +47,48 @@ size_t PeakOfReading(const std::string& file) {
 
 TEST(InputMemoryTest, WorstInputsStayWithinTheirBytesPerInputByte) {
     if (!kPeakTells) GTEST_SKIP() << "the peak here is the sanitizer's or the emulator's";
-    std::string values;
-    for (int i = 0; i < 499990; ++i) values += i ? ",0" : "0";
-    std::string items;
-    for (int i = 0; i < 1048000; ++i) items += i ? ",1" : "1";
-    std::string properties = "+-o Root  <class IORegistryEntry, id 0x100000100, retain 10>\n  {\n";
-    for (int i = 0; i < 600000; ++i) properties += "    \"Key" + std::to_string(i) + "\" = " + std::to_string(i) + "\n";
-    properties += "  }\n";
+    // Lists of the smallest values each form can print, at the value limit of the format.
+    auto list = [](const char* value, int count) {
+        std::string text;
+        for (int i = 0; i < count; ++i) (text += i ? "," : "") += value;
+        return text;
+    };
+    const std::string root = "+-o Root  <class IORegistryEntry, id 0x100000100, retain 10>\n  {\n";
+    auto ioregValue = [&](const std::string& value) { return root + "    \"a\" = " + value + "\n  }\n"; };
+    auto machineFileValue = [](const std::string& value) {
+        return "{\"ioRegistry\": {\"entries\": [{\"name\": \"a\", \"properties\": {\"x\": " + value + "}}]}}";
+    };
+    auto properties = [&] {
+        std::string text = root;
+        for (int i = 0; i < 600000; ++i) text += "    \"Key" + std::to_string(i) + "\" = " + std::to_string(i) + "\n";
+        return text + "  }\n";
+    };
+    auto entries = [] {
+        std::string text;
+        for (int i = 0; i < 250000; ++i)
+            text += "+-o E" + std::to_string(i) + "  <class IOService, id 0x" + std::to_string(100000000 + i) + ", retain 1>\n";
+        return text;
+    };
+    auto namedEntries = [] {
+        std::string text = "{\"ioRegistry\": {\"entries\": [";
+        for (int i = 0; i < 160000; ++i) text += (i ? ",{\"name\":\"e" : "{\"name\":\"e") + std::to_string(i) + "\"}";
+        return text + "]}}";
+    };
+    // Each input is made only when its turn comes, and gone before the program starts: a child
+    // starts with its parent's peak.
     struct Case {
         const char* name;
-        std::string text;
+        std::function<std::string()> text;
         size_t bytesPerByte;  // as the README states for the format
     };
     const Case cases[] = {
-        {"a machine file of the most values",
-         "{\"ioRegistry\": {\"entries\": [{\"name\": \"a\", \"properties\": {\"x\": [" + values + "]}}]}}", 150},
-        {"ioreg of the most values",
-         "+-o Root  <class IORegistryEntry, id 0x100000100, retain 10>\n  {\n    \"a\" = (" + items + ")\n  }\n", 80},
-        {"ioreg of the most properties", properties, 80},
+        {"a machine file of the most numbers", [&] { return machineFileValue("[" + list("0", 499990) + "]"); }, 24},
+        {"a machine file of the most short strings", [&] { return machineFileValue("[" + list("\"a\"", 499990) + "]"); }, 24},
+        {"a machine file of the most entries", namedEntries, 24},
+        {"ioreg of the most numbers", [&] { return ioregValue("(" + list("1", 1048000) + ")"); }, 24},
+        {"ioreg of the most short strings", [&] { return ioregValue("(" + list("\"a\"", 1048000) + ")"); }, 24},
+        {"ioreg of the most properties", properties, 5},
+        {"ioreg of the most entries", entries, 10},
     };
     // What the program holds before it reads anything: the plugin, the libraries, the stacks.
     constexpr size_t kProgram = 16u << 20;
@@ -72,11 +97,16 @@ TEST(InputMemoryTest, WorstInputsStayWithinTheirBytesPerInputByte) {
     const std::string file = std::string(pattern) + "/machine.txt";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        std::ofstream(file, std::ios::binary) << c.text;
+        size_t size = 0;
+        {
+            const std::string text = c.text();
+            size = text.size();
+            std::ofstream(file, std::ios::binary) << text;
+        }
         size_t peak = PeakOfReading(file);
         ASSERT_GT(peak, 0u) << "plugin-host read the file";
-        EXPECT_LE(peak, kProgram + c.bytesPerByte * c.text.size())
-            << peak << " bytes at the peak for " << c.text.size() << " bytes read";
+        EXPECT_LE(peak, kProgram + c.bytesPerByte * size)
+            << peak << " bytes at the peak for " << size << " bytes read";
     }
     std::remove(file.c_str());
     rmdir(pattern);
