@@ -87,7 +87,7 @@ TEST(InputMemoryTest, WorstInputsStayWithinTheirBytesPerInputByte) {
         {"a machine file of the most entries", namedEntries, 24},
         {"ioreg of the most numbers", [&] { return ioregValue("(" + list("1", 1048000) + ")"); }, 24},
         {"ioreg of the most short strings", [&] { return ioregValue("(" + list("\"a\"", 1048000) + ")"); }, 24},
-        {"ioreg of the most properties", properties, 5},
+        {"ioreg of the most properties", properties, 4},
         {"ioreg of the most entries", entries, 10},
     };
     // What the program holds before it reads anything: the plugin, the libraries, the stacks.
