@@ -75,10 +75,10 @@ std::optional<std::string> PieceBytes(size_t piece, const std::vector<FactRead>&
     }
     if (piece == 2) {
         if (value.kind() != Node::Kind::Data || value.bytes().size() < 2) return std::nullopt;
-        return value.bytes().substr(0, value.bytes().size() - 1);
+        return std::string(value.bytes().substr(0, value.bytes().size() - 1));
     }
     if (!text || text->kind() != Node::Kind::String || text->text().empty()) return std::nullopt;
-    return text->text();
+    return std::string(text->text());
 }
 
 }  // namespace

@@ -114,8 +114,8 @@ void AppendNode(std::string& out, const macos::plist::Node& node) {
     using NodeKind = macos::plist::Node::Kind;
     if (out.size() > 300) return;
     switch (node.kind()) {
-        case NodeKind::String: out += "\"" + node.text() + "\""; break;
-        case NodeKind::Date: out += "date " + node.text(); break;
+        case NodeKind::String: (out += "\"").append(node.text()) += "\""; break;
+        case NodeKind::Date: (out += "date ").append(node.text()); break;
         case NodeKind::Integer: out += std::to_string(node.integer()); break;
         case NodeKind::Real: out += std::to_string(node.real()); break;
         case NodeKind::Boolean: out += node.boolean() ? "Yes" : "No"; break;

@@ -23,7 +23,7 @@ long long DaysFromCivil(long long year, int month, int day) {
 }
 
 // "YYYY-MM-DDTHH:MM:SSZ", which the parser has checked, in seconds from the reference date.
-CFAbsoluteTime AbsoluteTime(const std::string& text) {
+CFAbsoluteTime AbsoluteTime(std::string_view text) {
     if (text.size() != 20) return 0;
     auto number = [&](size_t at, size_t count) {
         int value = 0;
@@ -79,7 +79,7 @@ CFTypeRef CFObjectOfNode(const plist::Node& node) {
         case Kind::Array:
             return ArrayOf(node);
         case Kind::String:
-            return CFStringFromText(node.text());
+            return CFStringFromText(std::string(node.text()));
         case Kind::Integer: {
             SInt64 value = node.integer();
             return CFNumberCreate(kCFAllocatorDefault, kCFNumberSInt64Type, &value);

@@ -4,10 +4,6 @@ namespace macos::plist {
 
 namespace {
 
-const std::string& EmptyText() {
-    static const std::string empty;
-    return empty;
-}
 const Node::Items& EmptyItems() {
     static const Node::Items empty;
     return empty;
@@ -29,13 +25,15 @@ void* Owned(Held held) {
 
 }  // namespace
 
-Node::Node(const Node& other) : kind_(other.kind_) {
+Node::Node(const Node& other) : kind_(other.kind_), shortText_(other.shortText_) {
     held_.pointer = nullptr;
     CopyFrom(other);
 }
 
-Node::Node(Node&& other) noexcept : kind_(other.kind_), held_(other.held_) {
+Node::Node(Node&& other) noexcept
+    : kind_(other.kind_), shortText_(other.shortText_), held_(other.held_) {
     other.kind_ = Kind::String;
+    other.shortText_ = 0;
     other.held_.pointer = nullptr;
 }
 
@@ -51,8 +49,10 @@ Node& Node::operator=(Node&& other) noexcept {
     if (this != &other) {
         Release();
         kind_ = other.kind_;
+        shortText_ = other.shortText_;
         held_ = other.held_;
         other.kind_ = Kind::String;
+        other.shortText_ = 0;
         other.held_.pointer = nullptr;
     }
     return *this;
@@ -64,19 +64,23 @@ void Node::Release() noexcept {
     switch (kind_) {
         case Kind::String:
         case Kind::Date:
-        case Kind::Data: delete static_cast<std::string*>(held_.pointer); break;
+        case Kind::Data:
+            if (!shortText_) delete static_cast<std::string*>(held_.pointer);
+            break;
         case Kind::Array: delete static_cast<Items*>(held_.pointer); break;
         case Kind::Dict: delete static_cast<Entries*>(held_.pointer); break;
         default: break;
     }
     kind_ = Kind::String;
+    shortText_ = 0;
     held_.pointer = nullptr;
 }
 
 // Called on a node of the other's kind that owns nothing yet.
 void Node::CopyFrom(const Node& other) {
     const void* from = other.held_.pointer;
-    if (other.HoldsText() || other.kind_ == Kind::Array || other.kind_ == Kind::Dict) {
+    if ((other.HoldsText() && !other.shortText_) || other.kind_ == Kind::Array ||
+        other.kind_ == Kind::Dict) {
         if (!from) return;
         if (other.HoldsText())
             held_.pointer = new std::string(*static_cast<const std::string*>(from));
@@ -89,23 +93,21 @@ void Node::CopyFrom(const Node& other) {
     held_ = other.held_;
 }
 
-Node Node::String(std::string text) {
+Node Node::OfText(Kind kind, std::string text) {
     Node node;
-    node.held_.pointer = Owned(std::move(text));
+    node.kind_ = kind;
+    if (text.size() <= sizeof node.held_.bytes) {
+        text.copy(node.held_.bytes, text.size());
+        node.shortText_ = uint8_t(text.size() + 1);
+    } else {
+        node.held_.pointer = Owned(std::move(text));
+    }
     return node;
 }
 
-Node Node::Date(std::string text) {
-    Node node = String(std::move(text));
-    node.kind_ = Kind::Date;
-    return node;
-}
-
-Node Node::Data(std::string bytes) {
-    Node node = String(std::move(bytes));
-    node.kind_ = Kind::Data;
-    return node;
-}
+Node Node::String(std::string text) { return OfText(Kind::String, std::move(text)); }
+Node Node::Date(std::string text) { return OfText(Kind::Date, std::move(text)); }
+Node Node::Data(std::string bytes) { return OfText(Kind::Data, std::move(bytes)); }
 
 Node Node::Integer(int64_t value) {
     Node node;
@@ -143,15 +145,17 @@ Node Node::Dict(Entries entries) {
     return node;
 }
 
-const std::string& Node::text() const {
-    if ((kind_ != Kind::String && kind_ != Kind::Date) || !held_.pointer) return EmptyText();
+std::string_view Node::HeldText() const {
+    if (shortText_) return std::string_view(held_.bytes, shortText_ - 1u);
+    if (!held_.pointer) return {};
     return *static_cast<const std::string*>(held_.pointer);
 }
 
-const std::string& Node::bytes() const {
-    if (kind_ != Kind::Data || !held_.pointer) return EmptyText();
-    return *static_cast<const std::string*>(held_.pointer);
+std::string_view Node::text() const {
+    return kind_ == Kind::String || kind_ == Kind::Date ? HeldText() : std::string_view();
 }
+
+std::string_view Node::bytes() const { return kind_ == Kind::Data ? HeldText() : std::string_view(); }
 
 const Node::Items& Node::items() const {
     if (kind_ != Kind::Array || !held_.pointer) return EmptyItems();

@@ -30,7 +30,7 @@ std::string Capture(const std::string& name) { return testing_support::CaptureTe
 // strings quoted with \xNN for control bytes, data as hex in <>, numbers signed decimal,
 // booleans true/false, dictionaries {"k": v, ...}, arrays [v, ...].
 std::string Show(const Node& node) {
-    auto quote = [](const std::string& text) {
+    auto quote = [](std::string_view text) {
         std::string out = "\"";
         for (unsigned char c : text) {
             if (c < 0x20 || c == '"' || c == '\\') {

@@ -198,6 +198,22 @@ TEST(PropertyListNodeTest, CopiesAreWholeAndApart) {
     EXPECT_EQ(copy, Str(""));  // NOLINT(bugprone-use-after-move): what a move leaves
     EXPECT_EQ(moved.entries().size(), 2u);
 
+    // Texts held in the node and beside it, on either side of the 8 bytes it holds.
+    for (size_t length : {0, 1, 7, 8, 9, 15, 16, 40}) {
+        SCOPED_TRACE(length);
+        std::string text(length, 'q');
+        if (length) text[0] = '\0';  // bytes, NUL included
+        for (const Node& node : {macos::PropertyData(text), Str(text)}) {
+            Node copy = node;
+            Node moved = std::move(copy);
+            Node again;
+            again = moved;
+            const Node* held[] = {&node, &moved, &again};
+            for (const Node* each : held)
+                EXPECT_EQ(each->kind() == Node::Kind::Data ? each->bytes() : each->text(), text);
+        }
+    }
+
     const Node kinds[] = {Str("x"), Int(-2), macos::PropertyReal(0.5), macos::PropertyBoolean(true),
                           macos::PropertyData("y"), macos::PropertyDate("2011-01-01T00:00:00Z"),
                           Array({Int(1)}), Dict({{"k", Int(1)}})};

@@ -45,9 +45,9 @@ std::vector<std::string> Registry(const Imported& imported) {
                 for (unsigned char b : value.bytes()) line += std::string{hex[b >> 4], hex[b & 15]};
                 line += ">";
             } else if (value.kind() == macos::plist::Node::Kind::Dict) {
-                line += " serial=[" + value.entries().front().second.text() + "]";
+                line += " serial=[" + std::string(value.entries().front().second.text()) + "]";
             } else if (value.kind() == macos::plist::Node::Kind::String) {
-                line += " " + key + "=" + value.text();
+                line += " " + key + "=" + std::string(value.text());
             } else {
                 line += " " + key;
             }

@@ -13,9 +13,10 @@ std::optional<std::string> PlatformText(const Machine& machine, const std::strin
         if (!IsPlatform(entry)) continue;
         for (const auto& [name, value] : entry.properties) {
             if (name != key) continue;
-            if (value.kind() == plist::Node::Kind::String && !value.text().empty()) return value.text();
+            if (value.kind() == plist::Node::Kind::String && !value.text().empty())
+                return std::string(value.text());
             if (value.kind() == plist::Node::Kind::Data) {
-                std::string text = value.bytes().substr(0, value.bytes().find('\0'));
+                std::string text(value.bytes().substr(0, value.bytes().find('\0')));
                 if (!text.empty()) return text;
             }
         }

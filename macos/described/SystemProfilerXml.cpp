@@ -6,6 +6,7 @@
 #include "macos/described/SystemProfilerXml.h"
 
 #include <new>
+#include <optional>
 #include <string>
 
 #include "macos/PropertyListXML.h"
@@ -26,9 +27,11 @@ const Node* Entry(const Node& dict, std::string_view key) {
     return nullptr;
 }
 
-const std::string* StringEntry(const Node& dict, std::string_view key) {
+// The string a dictionary holds under `key`; none where it holds none or another kind.
+std::optional<std::string_view> StringEntry(const Node& dict, std::string_view key) {
     const Node* value = Entry(dict, key);
-    return value && value->kind() == Node::Kind::String ? &value->text() : nullptr;
+    if (!value || value->kind() != Node::Kind::String) return std::nullopt;
+    return value->text();
 }
 
 // The items of a data type or of an entry within one; none where `_items` is not an array.
@@ -45,7 +48,7 @@ void ReadFacts(std::string_view dataType, const Node& item, SystemReport& report
         ReportFact fact = FactOfKey(dataType, key);
         if (fact == ReportFact::Count || report.facts[size_t(fact)]) continue;
         if (value.kind() == Node::Kind::String)
-            report.facts[size_t(fact)] = ReportValue{value.text(), 0};
+            report.facts[size_t(fact)] = ReportValue{std::string(value.text()), 0};
         else if (value.kind() == Node::Kind::Integer)
             report.facts[size_t(fact)] = ReportValue{std::to_string(value.integer()), 0};
         else
@@ -54,8 +57,10 @@ void ReadFacts(std::string_view dataType, const Node& item, SystemReport& report
     }
 }
 
-void AddAddress(const std::string* interface, const std::string* address, SystemReport& report) {
-    if (interface && address) report.addresses.push_back({*interface, {*address, 0}});
+void AddAddress(std::optional<std::string_view> interface, std::optional<std::string_view> address,
+                SystemReport& report) {
+    if (interface && address)
+        report.addresses.push_back({std::string(*interface), {std::string(*address), 0}});
 }
 
 // A network service: its BSD interface (`interface`) and the hardware address of its Ethernet
@@ -63,7 +68,7 @@ void AddAddress(const std::string* interface, const std::string* address, System
 void ReadNetworkService(const Node& item, SystemReport& report) {
     const Node* ethernet = Entry(item, "Ethernet");
     AddAddress(StringEntry(item, "interface"),
-               ethernet ? StringEntry(*ethernet, "MAC Address") : nullptr, report);
+               ethernet ? StringEntry(*ethernet, "MAC Address") : std::nullopt, report);
 }
 
 // The Wi-Fi section's interfaces (`spairport_airport_interfaces`, each named by its BSD name).
@@ -78,7 +83,7 @@ void ReadAirPort(const Node& item, SystemReport& report) {
 }
 
 // "disk0", not a slice ("disk0s2") or anything else.
-bool IsWholeDisk(const std::string& name) {
+bool IsWholeDisk(std::string_view name) {
     if (name.size() <= 4 || name.compare(0, 4, "disk") != 0) return false;
     for (size_t i = 4; i < name.size(); ++i)
         if (name[i] < '0' || name[i] > '9') return false;
@@ -105,15 +110,15 @@ constexpr StorageType kStorageTypes[] = {
 // The serial a drive's entry shows: `device_serial` on the storage buses; a USB or FireWire
 // device's own is `d_serial_num` in 10.6 (seen on the USB camera) and `serial_num` or
 // `device_serial` as the sections' `_properties` name them.
-const std::string* DriveSerial(const Node& entry, Bus bus) {
-    if (const std::string* serial = StringEntry(entry, "device_serial")) return serial;
-    if (bus == Bus::Storage) return nullptr;
-    if (const std::string* serial = StringEntry(entry, "serial_num")) return serial;
+std::optional<std::string_view> DriveSerial(const Node& entry, Bus bus) {
+    if (auto serial = StringEntry(entry, "device_serial")) return serial;
+    if (bus == Bus::Storage) return std::nullopt;
+    if (auto serial = StringEntry(entry, "serial_num")) return serial;
     return StringEntry(entry, "d_serial_num");
 }
 
 bool IsDrive(const Node& entry, Bus bus) {
-    const std::string* bsdName = StringEntry(entry, "bsd_name");
+    auto bsdName = StringEntry(entry, "bsd_name");
     if (bsdName && IsWholeDisk(*bsdName)) return true;
     return bus == Bus::Storage && (Entry(entry, "device_model") || Entry(entry, "device_serial"));
 }
@@ -132,10 +137,9 @@ bool WalkDrives(const std::vector<Node>& items, Bus bus, SystemReport& report) {
         }
         if (!IsDrive(entry, bus)) continue;
         ReportDrive drive;
-        const std::string* bsdName = StringEntry(entry, "bsd_name");
-        if (bsdName && IsWholeDisk(*bsdName)) drive.bsdName = ReportValue{*bsdName, 0};
-        if (const std::string* serial = DriveSerial(entry, bus))
-            drive.serial = ReportValue{*serial, 0};
+        auto bsdName = StringEntry(entry, "bsd_name");
+        if (bsdName && IsWholeDisk(*bsdName)) drive.bsdName = ReportValue{std::string(*bsdName), 0};
+        if (auto serial = DriveSerial(entry, bus)) drive.serial = ReportValue{std::string(*serial), 0};
         report.drives.push_back(std::move(drive));
         found = true;
     }
@@ -143,7 +147,7 @@ bool WalkDrives(const std::vector<Node>& items, Bus bus, SystemReport& report) {
 }
 
 void ReadDataType(const Node& section, SystemReport& report) {
-    const std::string* dataType = StringEntry(section, "_dataType");
+    auto dataType = StringEntry(section, "_dataType");
     const std::vector<Node>* items = Items(section);
     if (!dataType || !items) return;
     if (*dataType == "SPHardwareDataType" || *dataType == "SPSoftwareDataType") {

@@ -82,11 +82,11 @@ TEST(InputMemoryTest, WorstInputsStayWithinTheirBytesPerInputByte) {
         size_t bytesPerByte;  // as the README states for the format
     };
     const Case cases[] = {
-        {"a machine file of the most numbers", [&] { return machineFileValue("[" + list("0", 499990) + "]"); }, 24},
-        {"a machine file of the most short strings", [&] { return machineFileValue("[" + list("\"a\"", 499990) + "]"); }, 24},
-        {"a machine file of the most entries", namedEntries, 24},
-        {"ioreg of the most numbers", [&] { return ioregValue("(" + list("1", 1048000) + ")"); }, 24},
-        {"ioreg of the most short strings", [&] { return ioregValue("(" + list("\"a\"", 1048000) + ")"); }, 24},
+        {"a machine file of the most numbers", [&] { return machineFileValue("[" + list("0", 499990) + "]"); }, 20},
+        {"a machine file of the most short strings", [&] { return machineFileValue("[" + list("\"a\"", 499990) + "]"); }, 12},
+        {"a machine file of the most entries", namedEntries, 20},
+        {"ioreg of the most numbers", [&] { return ioregValue("(" + list("1", 1048000) + ")"); }, 20},
+        {"ioreg of the most short strings", [&] { return ioregValue("(" + list("\"a\"", 1048000) + ")"); }, 12},
         {"ioreg of the most properties", properties, 4},
         {"ioreg of the most entries", entries, 10},
     };
