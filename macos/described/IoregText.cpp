@@ -19,12 +19,12 @@
 
 #include <algorithm>
 #include <deque>
-#include <iterator>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "macos/described/KeyPositions.h"
 #include "macos/described/MacRoman.h"
+#include "macos/described/SizedLists.h"
 #include "macos/described/TextLines.h"
 
 namespace macos::described {
@@ -56,24 +56,12 @@ int HexValue(char c) {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// Where the members of the containers being read wait until their container ends, to be moved
-// into a list of their own size: a list grown one member at a time holds up to twice what it
-// needs, and three times while it moves. One for a whole dump, reused line after line.
+// Where the members of the containers being read wait until their container ends (TakeFrom).
+// One for a whole dump, reused line after line.
 struct OpenMembers {
     std::deque<Node> items;
     std::deque<std::pair<std::string, Node>> entries;
 };
-
-// The members of the container begun at `mark`, in a list of their own size, taken off the deque.
-template <typename Member>
-std::vector<Member> TakeFrom(std::deque<Member>& open, size_t mark) {
-    std::vector<Member> members;
-    members.reserve(open.size() - mark);
-    auto first = open.begin() + std::ptrdiff_t(mark);
-    std::move(first, open.end(), std::back_inserter(members));
-    open.erase(first, open.end());
-    return members;
-}
 
 // One value of a property line, read from a position to the end of the line.
 class ValueReader {

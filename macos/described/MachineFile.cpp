@@ -5,8 +5,8 @@
 #include "macos/described/MachineFile.h"
 
 #include <cmath>
-#include <deque>
 #include <cstdint>
+#include <deque>
 #include <iterator>
 #include <limits>
 #include <nlohmann/json.hpp>
@@ -16,6 +16,7 @@
 #include "macos/described/HexBytes.h"
 #include "macos/described/KeyPositions.h"
 #include "macos/described/MacRoman.h"
+#include "macos/described/SizedLists.h"
 #include "macos/described/TextLines.h"
 
 namespace macos::described {
@@ -181,17 +182,6 @@ class Value {
         void* pointer;
     } held_;
 };
-
-// The members of the container begun at `mark`, in a list of their own size, taken off the deque.
-template <typename Member>
-std::vector<Member> TakeFrom(std::deque<Member>& open, size_t mark) {
-    std::vector<Member> members;
-    members.reserve(open.size() - mark);
-    auto first = open.begin() + std::ptrdiff_t(mark);
-    std::move(first, open.end(), std::back_inserter(members));
-    open.erase(first, open.end());
-    return members;
-}
 
 // Counts the line ends the parser has consumed, so an event knows its line.
 struct CountingIterator {
