@@ -184,12 +184,14 @@ bool EachNameBelow(const std::string& root, const std::string& path, size_t limi
 
 std::vector<std::string> ListDirectoryBelow(const std::string& root, const std::string& path,
                                             size_t limit) {
+    // A folder of more names than the limit is as one that cannot be read: the first names the
+    // folder happens to give would answer for all of them.
     std::vector<std::string> names;
-    EachNameBelow(root, path, SIZE_MAX, [&](std::string_view name) {
-        if (names.size() == limit) return false;
-        names.emplace_back(name);
-        return true;
-    });
+    if (!EachNameBelow(root, path, limit, [&](std::string_view name) {
+            names.emplace_back(name);
+            return true;
+        }))
+        return {};
     std::sort(names.begin(), names.end());
     return names;
 }

@@ -43,8 +43,8 @@ FileResult ReadLinesBelow(const std::string& root, const std::string& path, size
 using EachName = std::function<bool(std::string_view name)>;
 bool EachNameBelow(const std::string& root, const std::string& path, size_t limit,
                    const EachName& each);
-// The names in a directory below the root, sorted, at most `limit` of them; empty when it cannot
-// be read.
+// The names in a directory below the root, sorted; empty when it cannot be read or holds more
+// than `limit` names.
 std::vector<std::string> ListDirectoryBelow(const std::string& root, const std::string& path,
                                             size_t limit = 65536);
 // Whether anything (of any kind) is at the path below the root.

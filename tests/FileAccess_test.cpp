@@ -171,6 +171,9 @@ TEST_F(FileAccessTest, ListsAndFindsBelowTheRootOnly) {
     }
     std::sort(names.begin(), names.end());
     EXPECT_EQ(ListDirectoryBelow(root_, "/etc"), names);
+    // Every name up to the limit; beyond it none, never the first few the folder gives.
+    EXPECT_EQ(ListDirectoryBelow(root_, "/etc", names.size()), names);
+    EXPECT_EQ(ListDirectoryBelow(root_, "/etc", names.size() - 1), std::vector<std::string>{});
 }
 
 // A caller that must count every name is told when it could not: a folder of more names than the

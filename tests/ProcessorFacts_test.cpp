@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 
 namespace {
@@ -60,19 +59,19 @@ TEST(ProcessorFactsTest, CPUListsAsRanges) {
 }
 
 TEST(ProcessorFactsTest, CPUListRepeatingTheLargestRangeIsReadAtOnce) {
-    // 8192 times every processor number the kernel allows: a hostile file of 64 KiB. Read one
-    // processor at a time it takes some 10 s even in an optimised build; read by ranges, well
-    // under a millisecond, so the bound holds on the emulated and sanitizer builds too.
+    // 8192 times every processor number the kernel allows: a hostile file of 64 KiB. Its ranges
+    // are joined before any processor is listed, so the work grows with the text, not with how
+    // often it repeats a range (read one processor a range, it took some 10 s and 2 GB); the
+    // joined ranges say so without a clock.
     std::string text = "0-65535";
     for (int i = 1; i < 8192; ++i) text += ",0-65535";
-    auto started = std::chrono::steady_clock::now();
+    auto ranges = ParseCPURanges(text);
+    ASSERT_TRUE(ranges);
+    EXPECT_EQ(*ranges, (std::vector<CPURange>{{0, 65535}}));
     auto cpus = ParseCPUList(text);
-    auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
-        std::chrono::steady_clock::now() - started);
     ASSERT_TRUE(cpus);
     EXPECT_EQ(cpus->size(), 65536u);
     EXPECT_EQ(cpus->back(), 65535u);
-    EXPECT_LT(took.count(), 2000) << "milliseconds";
 }
 
 CoreTopologyText Threads(unsigned cpu, const char* list) {
