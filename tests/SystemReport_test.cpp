@@ -129,6 +129,11 @@ TEST(SystemReportTest, FactsBesideTheRegistry) {
 }
 
 TEST(SystemReportTest, StatedValuesThatCannotBeReadAreWarnings) {
+    auto Repeated = [](const char* text, int times) {
+        std::string repeated;
+        for (int i = 0; i < times; ++i) repeated += text;
+        return repeated;
+    };
     struct Case {
         const char* name;
         std::string text;
@@ -154,6 +159,9 @@ TEST(SystemReportTest, StatedValuesThatCannotBeReadAreWarnings) {
          "User Name: \"fusioninventory\" cannot be read, skipped"},
         {"a version that names none", Software("      System Version: Mac OS X\n"),
          "System Version: \"Mac OS X\" cannot be read, skipped"},
+        // Quoted as 40 characters at most, none cut in two.
+        {"a long value of two-byte characters", Overview("      Memory: " + Repeated("\xC3\xA9", 50) + "\n"),
+         "Memory: \"" + Repeated("\xC3\xA9", 40) + "\u2026\" cannot be read, skipped"},
         {"an address of the wrong length",
          "Network:\n    Ethernet:\n      BSD Device Name: en0\n      Ethernet:\n"
          "          MAC Address: 00:14:51:61:ef\n",

@@ -45,21 +45,6 @@ constexpr VMCount kVMCounts[] = {
     {"speculative", &VMStatistics::speculative},
 };
 
-// A piece of the file named in a message (Quoted: in double quotes): at most kMostQuoted
-// characters, then "…", so a hostile file cannot make a message as long as itself.
-constexpr size_t kMostQuoted = 40;
-std::string Excerpt(std::string_view text) {
-    size_t end = 0;
-    auto continues = [&](size_t at) {
-        return at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80;
-    };
-    // A character is a byte and at most three continuation bytes, however bad the bytes are.
-    for (size_t characters = 0; end < text.size() && characters < kMostQuoted; ++characters) {
-        ++end;
-        for (int more = 0; more < 3 && continues(end); ++more) ++end;
-    }
-    return std::string(text.substr(0, end)) + (end < text.size() ? "\u2026" : "");
-}
 std::string Quoted(std::string_view text) { return "\"" + Excerpt(text) + "\""; }
 
 // ---- The tree --------------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 #pragma once
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace macos::described {
@@ -19,5 +20,21 @@ struct SourceWarning {
     std::string kind;
     std::string advice;
 };
+
+// A piece of a file named in a message: at most kMostQuoted characters, then "…", so that a
+// hostile file cannot make a message as long as itself, and a character is never cut in two.
+constexpr size_t kMostQuoted = 40;
+inline std::string Excerpt(std::string_view text) {
+    size_t end = 0;
+    auto continues = [&](size_t at) {
+        return at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80;
+    };
+    // A character is a byte and at most three continuation bytes, however bad the bytes are.
+    for (size_t characters = 0; end < text.size() && characters < kMostQuoted; ++characters) {
+        ++end;
+        for (int more = 0; more < 3 && continues(end); ++more) ++end;
+    }
+    return std::string(text.substr(0, end)) + (end < text.size() ? "\u2026" : "");
+}
 
 }  // namespace macos::described

@@ -45,7 +45,7 @@ Imported ReadSwVers(std::string_view text) {
         auto version = ParseProductVersion(value);
         if (!version) {
             out.warnings.push_back({lines.number(), "ProductVersion \"" +
-                                                        std::string(value.substr(0, 40)) +
+                                                        Excerpt(value) +
                                                         "\" cannot be read, skipped"});
             continue;
         }

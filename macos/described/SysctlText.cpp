@@ -276,7 +276,7 @@ Imported ReadSysctl(std::string_view text) {
         bool applied = row.apply(out, stated->second.value, all);
         StampChanged(before, out.machine, AtLine(stated->second.line));
         if (applied || !warned.insert(stated->second.line).second) continue;
-        std::string shown(TrimBlanks(stated->second.value).substr(0, 40));
+        std::string shown = Excerpt(TrimBlanks(stated->second.value));
         out.warnings.push_back({stated->second.line, std::string(row.name) + ": \"" + shown +
                                                          "\" cannot be read, skipped"});
     }

@@ -18,7 +18,7 @@ const ReportValue* Stated(const SystemReport& report, ReportFact fact) {
 }
 
 void Warn(Imported& out, const ReportValue& value, std::string_view what) {
-    std::string shown(TrimBlanks(value.text).substr(0, 40));
+    std::string shown = Excerpt(TrimBlanks(value.text));
     out.warnings.push_back({value.line, std::string(what) + ": \"" + shown +
                                             "\" cannot be read, skipped"});
 }
