@@ -241,6 +241,43 @@ TEST(LiveProcessorTest, MadeUpMachines) {
     }
 }
 
+// The processor's clock names the file it was read from: cpufreq, else the first stanza of
+// cpuinfo, else the device tree's processor node.
+TEST(LiveProcessorTest, TheClockNamesWhereItWasRead) {
+    struct Case {
+        const char* name;
+        Files files;
+        std::string source;
+    };
+    const Case cases[] = {
+        {"cpufreq",
+         {{kCPU + "online", "0\n"},
+          {kCPU + "cpu0/cpufreq/cpuinfo_max_freq", "2000000\n"},
+          {"/proc/cpuinfo", "processor\t: 0\ncpu MHz\t\t: 1996.248\n"}},
+         kCPU + "cpu*/cpufreq"},
+        {"cpuinfo", {{"/proc/cpuinfo", "processor\t: 0\ncpu MHz\t\t: 1996.248\n"}}, "/proc/cpuinfo"},
+        {"the device tree",
+         {{"/proc/cpuinfo", "processor\t: 0\ncpu\t\t: PPC970MP, altivec supported\n"},
+          {kG5 + "device_type", std::string("cpu", 4)},
+          {kG5 + "clock-frequency", Cell(0) + Cell(2500000000u)}},
+         kG5 + "clock-frequency"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FileTree tree;
+        ASSERT_FALSE(tree.Root().empty());
+        for (const auto& [path, bytes] : c.files) tree.Write(path, bytes);
+        Machine machine;
+        FactOrigins origins;
+        live::CoreCountCache cache;
+        live::AddProcessorFacts(machine, Facts::Clocks, live::LiveFiles(tree.Root()), cache, &origins);
+        ASSERT_TRUE(origins.gestalt.count(FourCharCode("pclk")));
+        const Origin clock = origins.gestalt[FourCharCode("pclk")];
+        ASSERT_LT(clock.source, origins.sources.size());
+        EXPECT_EQ(origins.sources[clock.source], c.source);
+    }
+}
+
 // The physical count is kept while the online list is the same, and read again when it
 // changes: processors taken offline or brought back change the count at once.
 TEST(LiveProcessorTest, ThePhysicalCountFollowsTheOnlineList) {

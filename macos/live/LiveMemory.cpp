@@ -74,16 +74,19 @@ std::optional<uint64_t> OnlineBlockBytes(const LiveFiles& files, bool& failed) {
     return bytes;
 }
 
+// The installed bytes, and whether the memory blocks gave them (else the total stood in).
 std::optional<uint64_t> InstalledBytes(const LiveFiles& files, std::optional<uint64_t> total,
-                                       InstalledMemoryCache& cache) {
+                                       InstalledMemoryCache& cache, bool& fromBlocks) {
     std::lock_guard<std::mutex> hold(cache.lock);
     if (!cache.filled || cache.witness != total) {
         bool failed = false;
         auto blocks = OnlineBlockBytes(files, failed);
         cache.installed = blocks ? blocks : failed ? std::nullopt : total;
+        cache.fromBlocks = blocks.has_value();
         cache.witness = total;
         cache.filled = true;
     }
+    fromBlocks = cache.fromBlocks;
     return cache.installed;
 }
 
@@ -107,24 +110,25 @@ void AddMemoryFacts(Machine& machine, Facts wanted, const LiveFiles& files,
     bool needTotals = Includes(wanted, Facts::InstalledMemory | Facts::LogicalMemory |
                                            Facts::FreePages);
     Totals totals = needTotals ? ReadTotals(files) : Totals{};
+    bool fromBlocks = false;
     if (Includes(wanted, Facts::InstalledMemory)) {
-        auto installed = InstalledBytes(files, totals.total, cache);
+        auto installed = InstalledBytes(files, totals.total, cache, fromBlocks);
         if (installed) AddIfFits(machine, FourCharCode("ramm"), *installed / (1024 * 1024));
         AddIfFits(machine, FourCharCode("ram "), installed);
     }
     if (Includes(wanted, Facts::LogicalMemory)) AddIfFits(machine, FourCharCode("lram"), totals.total);
-    // The totals come from sysinfo on this machine, else from meminfo; the installed memory from
-    // the memory blocks where the kernel lists them.
+    // The totals (free memory among them) come from sysinfo on this machine, else from meminfo;
+    // the installed memory from the memory blocks where they gave it, else from the total.
     bool fromKernel = files.IsThisMachine() && kCountersAreWide;
+    Origin total;
     if (origins) {
-        Origin total = fromKernel ? origins->Live(OriginKind::KernelCall, "sysinfo")
-                                  : origins->Live(OriginKind::LiveFile, "/proc/meminfo");
+        total = fromKernel ? origins->Live(OriginKind::KernelCall, "sysinfo")
+                           : origins->Live(OriginKind::LiveFile, "/proc/meminfo");
         if (machine.gestalt.count(FourCharCode("lram"))) origins->gestalt[FourCharCode("lram")] = total;
-        bool blocks = files.Exists(kMemoryBlocks + "/block_size_bytes");
         for (OSType selector : {FourCharCode("ramm"), FourCharCode("ram ")})
             if (machine.gestalt.count(selector))
                 origins->gestalt[selector] =
-                    blocks ? origins->Live(OriginKind::LiveFile, kMemoryBlocks) : total;
+                    fromBlocks ? origins->Live(OriginKind::LiveFile, kMemoryBlocks) : total;
     }
 
     if (!Includes(wanted, Facts::PageSize | Facts::FreePages)) return;
@@ -135,8 +139,7 @@ void AddMemoryFacts(Machine& machine, Facts wanted, const LiveFiles& files,
         machine.freePages = UInt32(*totals.free / *pageSize);
     if (origins && machine.pageSize)
         origins->Of(SingleFact::PageSize) = origins->Live(OriginKind::KernelCall, "sysconf");
-    if (origins && machine.freePages)
-        origins->Of(SingleFact::FreePages) = origins->Live(OriginKind::KernelCall, "sysinfo");
+    if (origins && machine.freePages) origins->Of(SingleFact::FreePages) = total;
 }
 
 }  // namespace macos::live

@@ -16,6 +16,7 @@ struct InstalledMemoryCache {
     bool filled = false;
     std::optional<uint64_t> witness;    // the total it was read at
     std::optional<uint64_t> installed;  // what was read
+    bool fromBlocks = false;            // the memory blocks gave it, not the total standing in
 };
 
 void AddMemoryFacts(Machine& machine, Facts wanted, const LiveFiles& files,

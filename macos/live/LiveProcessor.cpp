@@ -147,9 +147,11 @@ bool MayHaveCPUFreq(const LiveFiles& files, const std::vector<unsigned>& cpus) {
            files.Exists(kCPUs + "/cpu" + std::to_string(cpus.front()) + "/cpufreq");
 }
 
+// The clocks, and the file that gave the processor's (`from`).
 ClockFacts Clocks(const LiveFiles& files, const std::optional<std::vector<unsigned>>& online,
-                  ProcessorReports& reports) {
+                  ProcessorReports& reports, std::string& from) {
     ClockFacts clocks;
+    from = kCPUs + "/cpu*/cpufreq";
     bool scaled = false;
     const std::vector<unsigned> cpus = online.value_or(std::vector<unsigned>{0});
     // The first online processor that has cpufreq.
@@ -167,8 +169,12 @@ ClockFacts Clocks(const LiveFiles& files, const std::optional<std::vector<unsign
     // Without cpufreq the processor runs at one clock, which the processor services, made for
     // stepped clocks, do not report: only the selectors answer.
     if (!scaled) {
+        from = "/proc/cpuinfo";
         auto hertz = CPUInfoClockHertz(reports.CPUInfo());
-        if (!hertz) hertz = reports.DeviceTree("clock-frequency");
+        if (!hertz) {
+            hertz = reports.DeviceTree("clock-frequency");
+            from = reports.NodePath() + "/clock-frequency";
+        }
         clocks.processor = ClockFromHertz(hertz);
     }
     clocks.bus = ClockFromHertz(reports.DeviceTree("bus-frequency"));
@@ -221,7 +227,8 @@ void AddProcessorFacts(Machine& machine, Facts wanted, const LiveFiles& files,
 
     ProcessorReports reports(files, online);
     if (Includes(wanted, Facts::Clocks)) {
-        ClockFacts clocks = Clocks(files, online, reports);
+        std::string from;
+        ClockFacts clocks = Clocks(files, online, reports, from);
         SetSelectors(machine, FourCharCode("mclk"), FourCharCode("pclk"), clocks.processor);
         SetSelectors(machine, FourCharCode("bclm"), FourCharCode("bclk"), clocks.bus);
         machine.currentProcessorMHz = clocks.currentMHz;
@@ -229,9 +236,8 @@ void AddProcessorFacts(Machine& machine, Facts wanted, const LiveFiles& files,
         machine.minimumProcessorMHz = clocks.minimumMHz;
         if (origins) {
             // The clocks come from cpufreq where the processors have it, else from cpuinfo or
-            // the device tree, as Clocks tries them.
-            Origin clock = origins->Live(
-                OriginKind::LiveFile, clocks.maximumMHz ? kCPUs + "/cpu*/cpufreq" : "/proc/cpuinfo");
+            // the device tree, as Clocks found them.
+            Origin clock = origins->Live(OriginKind::LiveFile, from);
             for (OSType selector : {FourCharCode("mclk"), FourCharCode("pclk")})
                 if (machine.gestalt.count(selector)) origins->gestalt[selector] = clock;
             for (SingleFact fact : {SingleFact::CurrentProcessorMHz,

@@ -12,6 +12,7 @@
 
 #include "macos/described/Import.h"
 #include "tests/support/CaptureTest.h"
+#include "tests/support/Commands.h"
 
 namespace {
 using namespace testing_support;
@@ -333,6 +334,38 @@ TEST_F(ExplainTest, DumpNamesTheFilesRead) {
     EXPECT_EQ(cli::OriginJsonOf(clock, clock.facts.size() - 1)["kind"], "live file");
 }
 
+// The installed memory names the memory blocks only where they gave it; where none is online, or
+// the dump has none, the total that stood in names its file.
+TEST_F(ExplainTest, InstalledMemoryNamesWhatGaveIt) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> files;
+        const char* source;
+    };
+    const std::string meminfo = "MemTotal:        2048000 kB\nMemFree:          512000 kB\n";
+    const std::string blocks = "/sys/devices/system/memory";
+    const Case cases[] = {
+        {"an online block", {{"/proc/meminfo", meminfo}, {blocks + "/block_size_bytes", "8000000\n"},
+                             {blocks + "/memory0/state", "online\n"}}, "memory"},
+        {"no block online", {{"/proc/meminfo", meminfo}, {blocks + "/block_size_bytes", "8000000\n"},
+                             {blocks + "/memory0/state", "offline\n"}}, "meminfo"},
+        {"no blocks", {{"/proc/meminfo", meminfo}}, "meminfo"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string root = testing_support::MakeTemporaryFolder();
+        for (const auto& [path, text] : c.files) {
+            const std::string file = root + path;
+            ASSERT_EQ(testing_support::RunCommand("mkdir -p " + testing_support::Quoted(file.substr(0, file.rfind('/')))).status, 0);
+            std::ofstream(file) << text;
+        }
+        LoadLive({}, root);
+        EXPECT_EQ(Source(Explain("PhysicalRAM")), c.source);
+        EXPECT_EQ(Source(Explain("LogicalRAM")), "meminfo");
+        testing_support::RemoveTree(root);
+    }
+}
+
 // On this machine: the kernel call or the files the facts came from, whatever this machine has.
 TEST_F(ExplainTest, LiveMachineNamesTheFilesAndCalls) {
     LoadLive();
@@ -342,6 +375,9 @@ TEST_F(ExplainTest, LiveMachineNamesTheFilesAndCalls) {
     EXPECT_TRUE(source == "sysinfo" || source == "/sys/devices/system/memory" ||
                 source == "/proc/meminfo")
         << source;
+    // Free memory: the kernel's call where its counters are 64 bits wide, else /proc/meminfo,
+    // whose figures cannot wrap (a 32-bit system, or one emulated).
+    EXPECT_EQ(Source(Explain("AvailableRAM")), sizeof(unsigned long) >= 8 ? "sysinfo" : "meminfo");
     cli::Explanation user = Explain("ShortUsername");
     if (user.value && !std::holds_alternative<host::NullString>(*user.value)) {
         ASSERT_FALSE(user.facts.empty());
