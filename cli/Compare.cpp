@@ -26,7 +26,7 @@ std::string PlaceholderCall(const host::Method& method) {
 // Where the answer came from: the origin of the last fact read (what answered the call).
 std::string AnswerOrigin(const Explanation& explained) {
     if (explained.facts.empty()) return "no fact read";
-    return explained.origins.back();
+    return OriginTextOf(explained, explained.facts.size() - 1);
 }
 
 std::string PieceText(const MachineIDPiece& piece) {

@@ -6,11 +6,11 @@
 #include <iterator>
 
 #include "cli/JsonOutput.h"
-#include "cli/PlainValue.h"
 #include "digest/MD5.h"
 #include "host/Declaration.h"
 #include "host/TextOutput.h"
 #include "macos/CallLog.h"
+#include "macos/described/HexBytes.h"
 #include "sysinfo/HexDigits.h"
 
 namespace cli {
@@ -18,7 +18,7 @@ namespace {
 
 // The bytes as lower-case hexadecimal pairs, a blank between each two.
 std::string SpacedHex(const std::string& bytes) {
-    std::string hex = LowerHex(bytes), out;
+    std::string hex = macos::described::HexOfBytes(bytes), out;
     for (size_t i = 0; i < hex.size(); i += 2) out += (i ? " " : "") + hex.substr(i, 2);
     return out;
 }
@@ -83,6 +83,11 @@ std::optional<std::string> PieceBytes(size_t piece, const std::vector<FactRead>&
 
 }  // namespace
 
+std::string OriginTextOf(const Explanation& explained, size_t index) {
+    if (!explained.machine || index >= explained.facts.size()) return "not given";
+    return OriginText(explained.facts[index], *explained.machine);
+}
+
 nlohmann::json OriginJsonOf(const Explanation& explained, size_t index) {
     if (!explained.machine || index >= explained.facts.size()) return nlohmann::json::object();
     return OriginJson(explained.facts[index], *explained.machine);
@@ -102,7 +107,6 @@ Explanation ExplainCall(const host::Module& module, const std::string& call) {
     explained.error = result.error;
     auto machine = macos::CurrentMachineWithOrigins(FactsNeeded(calls));
     explained.facts = FactsOfCalls(calls, machine);
-    for (const auto& fact : explained.facts) explained.origins.push_back(OriginText(fact, *machine));
     explained.machine = std::move(machine);
     return explained;
 }
@@ -138,7 +142,6 @@ MachineIDExplanation ExplainMachineID(const host::Module& module) {
             Explanation& e = piece.explained;
             e.call = row.method;
             e.facts = FactsOfCalls(parts[i], machine);
-            for (const auto& fact : e.facts) e.origins.push_back(OriginText(fact, *machine));
             e.machine = machine;
             piece.bytes = PieceBytes(i, e.facts, *machine);
             uint32_t encoding = i == 2 ? 0x0600 : 0x08000100;  // the model is ASCII
@@ -166,7 +169,7 @@ std::vector<std::string> ExplanationLines(const Explanation& explained,
             // An entry found is named by the call itself.
             if (e.facts[i].key.kind != FactKey::Kind::Entry)
                 lines.push_back(indent + "  answer: " + host::Printable(e.facts[i].answer));
-            lines.push_back(indent + "  from: " + host::Printable(e.origins[i]));
+            lines.push_back(indent + "  from: " + host::Printable(OriginTextOf(e, i)));
         }
     };
     if (!machineID) {
@@ -205,7 +208,7 @@ nlohmann::json ExplanationJson(const Explanation& explained,
         nlohmann::json list = nlohmann::json::array();
         for (size_t i = 0; i < e.facts.size(); ++i) {
             nlohmann::json origin = OriginJsonOf(e, i);
-            origin["text"] = TextJson(e.origins[i]);
+            origin["text"] = TextJson(OriginTextOf(e, i));
             list.push_back({{"serviceCall", TextJson(e.facts[i].call)},
                             {"answer", TextJson(e.facts[i].answer)},
                             {"origin", origin}});
@@ -221,7 +224,7 @@ nlohmann::json ExplanationJson(const Explanation& explained,
         nlohmann::json one = {{"piece", piece.name}, {"method", piece.method}};
         if (piece.bytes) {
             one["value"] = ValueJson(*piece.explained.value);
-            one["hex"] = LowerHex(*piece.bytes);
+            one["hex"] = macos::described::HexOfBytes(*piece.bytes);
         } else {
             one["value"] = nullptr;
             one["leftOut"] = piece.missing;
@@ -230,7 +233,7 @@ nlohmann::json ExplanationJson(const Explanation& explained,
         pieces.push_back(one);
     }
     out["pieces"] = pieces;
-    out["hashed"] = LowerHex(machineID->hashed);
+    out["hashed"] = macos::described::HexOfBytes(machineID->hashed);
     out["digest"] = machineID->digest;
     return out;
 }

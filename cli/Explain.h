@@ -23,12 +23,12 @@ struct Explanation {
     std::optional<host::Value> value;  // absent: the call could not be evaluated
     std::string error;                 // why not
     std::vector<FactRead> facts;
-    std::vector<std::string> origins;  // OriginText of each fact
-    // The facts' machine, for their origins in JSON, made only when asked (OriginJsonOf).
+    // The facts' machine, for their origins, made only when asked (OriginTextOf, OriginJsonOf).
     std::shared_ptr<const macos::Machine> machine;
 };
 
-// The origin of the fact at this index as JSON (see OriginJson).
+// The origin of the fact at this index, as text (see OriginText) and as JSON (see OriginJson).
+std::string OriginTextOf(const Explanation& explained, size_t index);
 nlohmann::json OriginJsonOf(const Explanation& explained, size_t index);
 
 // One piece of MachineID: its method, the bytes it gave (absent: left out) and what it read.

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "cli/PlainValue.h"
+#include "macos/described/HexBytes.h"
 #include "macos/described/MachineFile.h"
 
 namespace cli {
@@ -119,7 +119,7 @@ void AppendNode(std::string& out, const macos::plist::Node& node) {
         case NodeKind::Integer: out += std::to_string(node.integer()); break;
         case NodeKind::Real: out += std::to_string(node.real()); break;
         case NodeKind::Boolean: out += node.boolean() ? "Yes" : "No"; break;
-        case NodeKind::Data: out += "<" + LowerHex(node.bytes()) + ">"; break;
+        case NodeKind::Data: out += "<" + macos::described::HexOfBytes(node.bytes()) + ">"; break;
         case NodeKind::Array:
             out += "(";
             for (size_t i = 0; i < node.items().size() && out.size() <= 300; ++i) {
@@ -142,6 +142,18 @@ void AppendNode(std::string& out, const macos::plist::Node& node) {
 }
 
 
+// A single fact as an explanation shows it: a number, a text in quotes, the font by its name.
+template <typename Number>
+std::string SingleFactText(const std::optional<Number>& value) {
+    return value ? std::to_string(*value) : "not stated";
+}
+std::string SingleFactText(const std::optional<std::string>& value) {
+    return value ? "\"" + *value + "\"" : "not stated";
+}
+std::string SingleFactText(const std::optional<macos::SystemFont>& font) {
+    return font ? "\"" + font->name + "\"" : "not stated";
+}
+
 std::string Answer(const FactKey& key, const Machine& m) {
     switch (key.kind) {
         case Kind::Gestalt: {
@@ -157,28 +169,11 @@ std::string Answer(const FactKey& key, const Machine& m) {
                                                    : std::to_string(found->second);
         }
         case Kind::Single: {
-            auto number = [](const auto& value) {
-                return value ? std::to_string(*value) : std::string("not stated");
-            };
-            auto text = [](const std::optional<std::string>& value) {
-                return value ? "\"" + *value + "\"" : std::string("not stated");
-            };
-            switch (key.single) {
-                case SingleFact::PageSize: return number(m.pageSize);
-                case SingleFact::FreePages: return number(m.freePages);
-                case SingleFact::MPProcessors: return number(m.mpProcessors);
-                case SingleFact::CurrentProcessorMHz: return number(m.currentProcessorMHz);
-                case SingleFact::MaximumProcessorMHz: return number(m.maximumProcessorMHz);
-                case SingleFact::MinimumProcessorMHz: return number(m.minimumProcessorMHz);
-                case SingleFact::UserFullName: return text(m.userFullName);
-                case SingleFact::UserShortName: return text(m.userShortName);
-                case SingleFact::ComputerName: return text(m.computerName);
-                case SingleFact::HostName: return text(m.hostName);
-                case SingleFact::SystemFont:
-                    return m.systemFont ? "\"" + m.systemFont->name + "\"" : "not stated";
-                case SingleFact::Count: break;
-            }
-            return "";
+            std::string shown = "not stated";
+            macos::EachSingleFact([&](auto field, SingleFact fact) {
+                if (fact == key.single) shown = SingleFactText(m.*field);
+            });
+            return shown;
         }
         case Kind::Entry: return "entry \"" + m.ioRegistry.entries[key.entry].name + "\"";
         case Kind::MissingProperty: return "no property \"" + key.name + "\"";

@@ -1,8 +1,8 @@
 #include "cli/JsonOutput.h"
 
-#include "cli/PlainValue.h"
 #include "host/Declaration.h"
 #include "host/TextOutput.h"
+#include "macos/described/HexBytes.h"
 
 namespace cli {
 
@@ -15,7 +15,7 @@ nlohmann::json StringJson(const StringValue& value) {
     return {{"text", text.text ? nlohmann::json(*text.text) : nlohmann::json(nullptr)},
             {"exact", text.exact},
             {"encoding", value.encoding},
-            {"hex", LowerHex(value.bytes)}};
+            {"hex", macos::described::HexOfBytes(value.bytes)}};
 }
 
 nlohmann::json ValueJson(const Value& value) {

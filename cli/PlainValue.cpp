@@ -2,6 +2,7 @@
 
 #include "host/Encodings.h"
 #include "host/TextOutput.h"
+#include "macos/described/HexBytes.h"
 
 namespace cli {
 
@@ -13,18 +14,7 @@ std::string PlainValueText(const host::Value& value) {
     if (text.text && text.exact) return host::Printable(*text.text);
     // UTF-8 shows its invalid bytes as escapes, as the listing does.
     if (string->encoding == host::kUTF8) return host::Printable(string->bytes);
-    return LowerHex(string->bytes);
-}
-
-std::string LowerHex(std::string_view bytes) {
-    static const char kDigits[] = "0123456789abcdef";
-    std::string hex;
-    hex.reserve(bytes.size() * 2);
-    for (unsigned char byte : bytes) {
-        hex += kDigits[byte >> 4];
-        hex += kDigits[byte & 15];
-    }
-    return hex;
+    return macos::described::HexOfBytes(string->bytes);
 }
 
 }  // namespace cli

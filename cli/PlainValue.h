@@ -14,7 +14,4 @@ namespace cli {
 // lower-case hexadecimal pairs, "0023df7f8ea4".
 std::string PlainValueText(const host::Value& value);
 
-// The bytes as lower-case hexadecimal pairs, as --value and the JSON output write them.
-std::string LowerHex(std::string_view bytes);
-
 }  // namespace cli

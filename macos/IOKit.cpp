@@ -328,7 +328,7 @@ kern_return_t IORegistryEntryCreateCFProperties(io_registry_entry_t entry,
         if (result == KERN_SUCCESS && object.machine->ioRegistry.propertiesWithoutDictionary) {
             *properties = nullptr;
         } else if (result == KERN_SUCCESS) {
-            plist::Node all = plist::Node::Dict(model.properties);
+            plist::Node all = PropertyDictionary(model.properties);
             *properties =
                 static_cast<CFMutableDictionaryRef>(const_cast<void*>(CFObjectOfNode(all)));
         }

@@ -115,6 +115,23 @@ struct Machine {
     FactOrigins origins;
 };
 
+// Hands `each` the field of every single fact, with the fact it is, in SingleFact's order: the one
+// table that the merge of files, the origins of a step and the explanations go through.
+template <typename Each>
+void EachSingleFact(Each&& each) {
+    each(&Machine::pageSize, SingleFact::PageSize);
+    each(&Machine::freePages, SingleFact::FreePages);
+    each(&Machine::mpProcessors, SingleFact::MPProcessors);
+    each(&Machine::currentProcessorMHz, SingleFact::CurrentProcessorMHz);
+    each(&Machine::maximumProcessorMHz, SingleFact::MaximumProcessorMHz);
+    each(&Machine::minimumProcessorMHz, SingleFact::MinimumProcessorMHz);
+    each(&Machine::userFullName, SingleFact::UserFullName);
+    each(&Machine::userShortName, SingleFact::UserShortName);
+    each(&Machine::computerName, SingleFact::ComputerName);
+    each(&Machine::hostName, SingleFact::HostName);
+    each(&Machine::systemFont, SingleFact::SystemFont);
+}
+
 // The calls that can be made to fail on request, one row each, with what the call does then.
 struct FailableCall {
     const char* name;

@@ -30,12 +30,7 @@ Node::Node(const Node& other) : kind_(other.kind_), shortText_(other.shortText_)
     CopyFrom(other);
 }
 
-Node::Node(Node&& other) noexcept
-    : kind_(other.kind_), shortText_(other.shortText_), held_(other.held_) {
-    other.kind_ = Kind::String;
-    other.shortText_ = 0;
-    other.held_.pointer = nullptr;
-}
+Node::Node(Node&& other) noexcept { Steal(other); }
 
 Node& Node::operator=(const Node& other) {
     if (this != &other) {
@@ -48,12 +43,7 @@ Node& Node::operator=(const Node& other) {
 Node& Node::operator=(Node&& other) noexcept {
     if (this != &other) {
         Release();
-        kind_ = other.kind_;
-        shortText_ = other.shortText_;
-        held_ = other.held_;
-        other.kind_ = Kind::String;
-        other.shortText_ = 0;
-        other.held_.pointer = nullptr;
+        Steal(other);
     }
     return *this;
 }
@@ -74,6 +64,16 @@ void Node::Release() noexcept {
     kind_ = Kind::String;
     shortText_ = 0;
     held_.pointer = nullptr;
+}
+
+// Takes what the other holds, which is left an empty String; called on a node that owns nothing.
+void Node::Steal(Node& other) noexcept {
+    kind_ = other.kind_;
+    shortText_ = other.shortText_;
+    held_ = other.held_;
+    other.kind_ = Kind::String;
+    other.shortText_ = 0;
+    other.held_.pointer = nullptr;
 }
 
 // Called on a node of the other's kind that owns nothing yet.

@@ -49,6 +49,7 @@ class Node {
   private:
     bool HoldsText() const { return kind_ == Kind::String || kind_ == Kind::Date || kind_ == Kind::Data; }
     void Release() noexcept;
+    void Steal(Node& other) noexcept;
     void CopyFrom(const Node& other);
 
     static Node OfText(Kind kind, std::string text);

@@ -17,7 +17,6 @@
 #include <atomic>
 #include <cerrno>
 #include <cstddef>
-#include <cstdlib>
 #include <fstream>
 #include <set>
 #include <string>
@@ -26,6 +25,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/Commands.h"
 #include "tests/support/OpenWatch.h"
 #include "tests/support/Rounds.h"
 
@@ -35,9 +35,8 @@ namespace {
 class FileAccessTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        char pattern[] = "/tmp/fileaccess-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
+        dir_ = testing_support::MakeTemporaryFolder();
+        ASSERT_FALSE(dir_.empty());
         root_ = dir_ + "/root";
         Directory(root_);
         Directory(root_ + "/etc");
@@ -45,7 +44,7 @@ class FileAccessTest : public ::testing::Test {
         File(root_ + "/etc/hostname", "inside\n");
         File(dir_ + "/secret", "outside\n");
     }
-    void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
+    void TearDown() override { testing_support::RemoveTree(dir_); }
 
     static void Directory(const std::string& path) { ASSERT_EQ(mkdir(path.c_str(), 0755), 0); }
     static void File(const std::string& path, const std::string& text) {

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,7 +16,6 @@
 #include <sstream>
 
 #include "macos/described/MachineFile.h"
-#include "tests/support/OpenWatch.h"
 #include "tests/support/CaptureText.h"
 #include "tests/support/OpenWatch.h"
 
@@ -195,6 +193,36 @@ TEST(ImportTest, TheMainDisplayOfADumpIsItsFirst) {
 }
 
 // Merging two files given as machine files, with the version origin each would have.
+// Each single fact, stated alone by a later file, moves into the merged machine with its own
+// origin, and into a machine without it when the later file only fills gaps.
+TEST(ImportTest, EachSingleFactMovesWithItsOrigin) {
+    // By SingleFact, each a machine file's key and value.
+    const char* const kStated[] = {
+        R"("pageSize": 4096)", R"("freePages": 12)", R"("mpProcessors": 2)",
+        R"("currentProcessorMHz": 1000)", R"("maximumProcessorMHz": 2000)",
+        R"("minimumProcessorMHz": 500)", R"("userFullName": "Full Name")",
+        R"("userShortName": "full")", R"("computerName": "Mac")", R"("hostName": "mac.local")",
+        R"("systemFont": {"family": 0, "name": "Lucida Grande"})",
+    };
+    static_assert(std::size(kStated) == size_t(macos::SingleFact::Count));
+    for (size_t i = 0; i < std::size(kStated); ++i) {
+        const std::string text = std::string("{\n\n") + kStated[i] + "}";  // on line 3
+        for (bool fillingGaps : {false, true}) {
+            SCOPED_TRACE(std::string(kStated[i]) + (fillingGaps ? ", filling gaps" : ", merged"));
+            Imported into, later = ReadMachineFile(text);
+            ASSERT_FALSE(later.error);
+            if (fillingGaps)
+                FillGaps(into, std::move(later));
+            else
+                Merge(into, std::move(later));
+            EXPECT_EQ(WriteMachineFile(into.machine), WriteMachineFile(ReadMachineFile(text).machine));
+            for (size_t fact = 0; fact < std::size(kStated); ++fact)
+                EXPECT_EQ(into.machine.origins.Of(macos::SingleFact(fact)).line, fact == i ? 3u : 0u)
+                    << "the origin of fact " << fact;
+        }
+    }
+}
+
 TEST(ImportTest, LaterFactsWin) {
     struct Case {
         const char* name;

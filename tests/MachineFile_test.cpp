@@ -451,9 +451,9 @@ TEST(MachineFileTest, ManyMembersAreWrittenInTheirOrder) {
     std::vector<std::pair<std::string, Node>> members;
     for (size_t i = 0; i < kMembers; ++i) {
         members.emplace_back("k" + std::to_string((i * 7919) % kMembers),
-                             Node::Integer(int64_t(i)));  // not sorted
+                             macos::PropertyInteger(int64_t(i)));  // not sorted
     }
-    Node dictionary = Node::Dict(members);
+    Node dictionary = macos::PropertyDictionary(members);
     macos::IORegistryEntryModel entry;
     entry.name = "Root";
     entry.classes = {"IORegistryEntry"};
@@ -476,8 +476,8 @@ TEST(MachineFileTest, ManyMembersAreWrittenInTheirOrder) {
     }
 
     // A key given twice keeps its first place and takes the later value, as it always has.
-    Node one = Node::Integer(1), two = Node::Integer(2);
-    Node twice = Node::Dict({{"a", one}, {"b", one}, {"a", two}});
+    Node one = macos::PropertyInteger(1), two = macos::PropertyInteger(2);
+    Node twice = macos::PropertyDictionary({{"a", one}, {"b", one}, {"a", two}});
     m.ioRegistry.entries[0].properties = {{"twice", twice}};
     Imported readTwice = ReadMachineFile(WriteMachineFile(m));
     ASSERT_FALSE(readTwice.error);

@@ -10,11 +10,11 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <thread>
 
+#include "tests/support/Commands.h"
 #include "tests/support/Rounds.h"
 
 namespace macos {
@@ -29,9 +29,8 @@ const Resolver kResolvers[] = {{"the kernel", OpenPathBelow}, {"the walk", WalkP
 class PathBelowTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        char pattern[] = "/tmp/pathbelow-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
+        dir_ = testing_support::MakeTemporaryFolder();
+        ASSERT_FALSE(dir_.empty());
         root_ = dir_ + "/root";
         for (const std::string& folder : {root_, root_ + "/etc", root_ + "/sys", dir_ + "/outside"})
             ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
@@ -42,7 +41,7 @@ class PathBelowTest : public ::testing::Test {
     }
     void TearDown() override {
         close(rootFd_);
-        std::system(("rm -rf '" + dir_ + "'").c_str());
+        testing_support::RemoveTree(dir_);
     }
     static void File(const std::string& path, const std::string& text) {
         std::ofstream(path, std::ios::binary) << text;

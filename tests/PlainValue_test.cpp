@@ -1,9 +1,10 @@
-// --value's text of each kind of value, and the hexadecimal pairs it shares with the JSON output.
+// --value's text of each kind of value, and the hexadecimal pairs it writes bytes in.
 #include "cli/PlainValue.h"
 
 #include <gtest/gtest.h>
 
 #include "host/Encodings.h"
+#include "macos/described/HexBytes.h"
 
 namespace {
 
@@ -35,9 +36,15 @@ TEST(PlainValueTest, EachKindOfValue) {
     }
 }
 
-TEST(PlainValueTest, LowerHex) {
-    EXPECT_EQ(cli::LowerHex(""), "");
-    EXPECT_EQ(cli::LowerHex(std::string("\x00\x0f\xf0\xff", 4)), "000ff0ff");
+// Bytes written as hexadecimal pairs read back as the same bytes.
+TEST(PlainValueTest, HexOfBytes) {
+    using macos::described::BytesOfHex;
+    using macos::described::HexOfBytes;
+    EXPECT_EQ(HexOfBytes(""), "");
+    EXPECT_EQ(HexOfBytes(std::string("\x00\x0f\xf0\xff", 4)), "000ff0ff");
+    std::string every;
+    for (int byte = 0; byte < 256; ++byte) every += char(byte);
+    EXPECT_EQ(BytesOfHex(HexOfBytes(every)), every);
 }
 
 }  // namespace

@@ -25,4 +25,16 @@ inline std::optional<std::string> BytesOfHex(std::string_view hex) {
     return bytes;
 }
 
+// The bytes as pairs of lower-case hexadecimal digits, "4d61".
+inline std::string HexOfBytes(std::string_view bytes) {
+    static const char kDigits[] = "0123456789abcdef";
+    std::string hex;
+    hex.reserve(bytes.size() * 2);
+    for (unsigned char byte : bytes) {
+        hex += kDigits[byte >> 4];
+        hex += kDigits[byte & 15];
+    }
+    return hex;
+}
+
 }  // namespace macos::described

@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <set>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "macos/PathBelow.h"
 #include "macos/described/BoundedRead.h"
@@ -31,15 +30,6 @@
 
 namespace macos::described {
 namespace {
-
-// Whether no two of the entries have one name.
-bool NamesOnce(const std::vector<IORegistryEntryModel>& entries) {
-    std::unordered_set<std::string_view> names;
-    names.reserve(entries.size());
-    for (const auto& entry : entries)
-        if (!names.insert(entry.name).second) return false;
-    return true;
-}
 
 constexpr OSType kVersionSelectors[] = {FourCharCode("sys1"), FourCharCode("sys2"),
                                         FourCharCode("sys3"), FourCharCode("sysv")};
@@ -73,15 +63,6 @@ Imported FromIoreg(IoregDump dump) {
         }
     out.warnings = std::move(dump.warnings);
     return out;
-}
-
-// A later file's single fact replaces the earlier one, its origin with it.
-template <typename T>
-void Take(std::optional<T>& into, std::optional<T>& later, Machine& m, const Machine& l,
-          SingleFact fact) {
-    if (!later) return;
-    into = std::move(later);
-    m.origins.Of(fact) = l.origins.Of(fact);
 }
 
 // The origin a keyed fact had in its file, or none.
@@ -183,20 +164,16 @@ void Merge(Imported& into, Imported later) {
             m.gestalt[selector] = answer;
             m.origins.gestalt[selector] = OriginIn(l.origins.gestalt, selector);
         }
-    Take(m.pageSize, l.pageSize, m, l, SingleFact::PageSize);
-    Take(m.freePages, l.freePages, m, l, SingleFact::FreePages);
+    // A later file's single fact replaces the earlier one, its origin with it.
+    EachSingleFact([&m, &l](auto field, SingleFact fact) {
+        if (!(l.*field)) return;
+        m.*field = std::move(l.*field);
+        m.origins.Of(fact) = l.origins.Of(fact);
+    });
     for (auto& [name, value] : l.sysctlIntegers) {
         m.sysctlIntegers[name] = value;
         m.origins.sysctl[name] = OriginIn(l.origins.sysctl, name);
     }
-    Take(m.mpProcessors, l.mpProcessors, m, l, SingleFact::MPProcessors);
-    Take(m.currentProcessorMHz, l.currentProcessorMHz, m, l, SingleFact::CurrentProcessorMHz);
-    Take(m.maximumProcessorMHz, l.maximumProcessorMHz, m, l, SingleFact::MaximumProcessorMHz);
-    Take(m.minimumProcessorMHz, l.minimumProcessorMHz, m, l, SingleFact::MinimumProcessorMHz);
-    Take(m.userFullName, l.userFullName, m, l, SingleFact::UserFullName);
-    Take(m.userShortName, l.userShortName, m, l, SingleFact::UserShortName);
-    Take(m.computerName, l.computerName, m, l, SingleFact::ComputerName);
-    Take(m.hostName, l.hostName, m, l, SingleFact::HostName);
     if (l.fileSystemRoot) m.fileSystemRoot = std::move(l.fileSystemRoot);
     for (auto& [path, bytes] : l.files) {
         m.files[path] = std::move(bytes);
@@ -205,8 +182,9 @@ void Merge(Imported& into, Imported later) {
 
     auto& entries = m.ioRegistry.entries;
     auto& laterEntries = l.ioRegistry.entries;
-    if (entries.empty() && NamesOnce(laterEntries)) {
-        // The first registry is taken whole: no second list of every entry while it moves.
+    if (entries.empty()) {
+        // The first registry is taken whole (every reader names each entry of a file once): no
+        // second list of every entry while it moves.
         entries = std::move(laterEntries);
         laterEntries.clear();
     }
@@ -231,7 +209,6 @@ void Merge(Imported& into, Imported later) {
     if (!l.displays.empty()) m.displays = std::move(l.displays);
     if (l.mainDisplay != 0) m.mainDisplay = l.mainDisplay;
     if (!l.renderers.empty()) m.renderers = std::move(l.renderers);
-    Take(m.systemFont, l.systemFont, m, l, SingleFact::SystemFont);
     for (auto& [name, chain] : later.ioKitClasses) into.ioKitClasses[name] = std::move(chain);
     for (auto& warning : later.warnings) into.warnings.push_back(std::move(warning));
 }
@@ -274,28 +251,17 @@ void FillGaps(Imported& into, Imported lossy) {
     for (auto& [name, value] : l.sysctlIntegers)
         if (m.sysctlIntegers.emplace(name, value).second)
             m.origins.sysctl[name] = OriginIn(l.origins.sysctl, name);
-    auto fill = [&m, &l](auto& into, auto& from, SingleFact fact) {
-        if (into || !from) return;
-        into = std::move(from);
+    EachSingleFact([&m, &l](auto field, SingleFact fact) {
+        if (m.*field || !(l.*field)) return;
+        m.*field = std::move(l.*field);
         m.origins.Of(fact) = l.origins.Of(fact);
-    };
-    fill(m.pageSize, l.pageSize, SingleFact::PageSize);
-    fill(m.freePages, l.freePages, SingleFact::FreePages);
-    fill(m.mpProcessors, l.mpProcessors, SingleFact::MPProcessors);
-    fill(m.currentProcessorMHz, l.currentProcessorMHz, SingleFact::CurrentProcessorMHz);
-    fill(m.maximumProcessorMHz, l.maximumProcessorMHz, SingleFact::MaximumProcessorMHz);
-    fill(m.minimumProcessorMHz, l.minimumProcessorMHz, SingleFact::MinimumProcessorMHz);
-    fill(m.userFullName, l.userFullName, SingleFact::UserFullName);
-    fill(m.userShortName, l.userShortName, SingleFact::UserShortName);
-    fill(m.computerName, l.computerName, SingleFact::ComputerName);
-    fill(m.hostName, l.hostName, SingleFact::HostName);
+    });
     TakeReportRegistry(m.ioRegistry.entries, std::move(l.ioRegistry.entries));
     if (m.displays.empty() && !l.displays.empty()) {
         m.displays = std::move(l.displays);
         m.mainDisplay = l.mainDisplay;
     }
     if (m.renderers.empty()) m.renderers = std::move(l.renderers);
-    fill(m.systemFont, l.systemFont, SingleFact::SystemFont);
     for (auto& warning : lossy.warnings) into.warnings.push_back(std::move(warning));
 }
 

@@ -111,7 +111,7 @@ class ValueReader {
             if (text_[i] != '"') continue;
             char next = At(i + 1);
             if (next == ',' || next == '}' || next == ')') {
-                out = Node::String(MacRomanToUTF8(text_.substr(start, i - start)));
+                out = PropertyString(MacRomanToUTF8(text_.substr(start, i - start)));
                 pos_ = i + 1;
                 return Outcome::Whole;
             }
@@ -159,7 +159,7 @@ class ValueReader {
                 bytes += char(HexValue(text_[i]) * 16 + HexValue(text_[i + 1]));
             ++pos_;
         }
-        out = Node::Data(std::move(bytes));
+        out = PropertyData(std::move(bytes));
         return Outcome::Whole;
     }
 
@@ -169,7 +169,7 @@ class ValueReader {
         std::string_view here = text_.substr(pos_, word.size());
         if (here == word) {
             pos_ += word.size();
-            out = Node::Boolean(yes);
+            out = PropertyBoolean(yes);
             return Outcome::Whole;
         }
         if (pos_ + here.size() == text_.size() && word.substr(0, here.size()) == here) {
@@ -199,7 +199,7 @@ class ValueReader {
                 ++pos_;
             }
         }
-        out = Node::Integer(int64_t(value));  // the bit pattern, as the file-top comment says
+        out = PropertyInteger(int64_t(value));  // the bit pattern, as the file-top comment says
         return Outcome::Whole;
     }
 
@@ -222,7 +222,7 @@ class ValueReader {
         if (depth >= kMaxDepth) return Fail("containers nested deeper than 64");
         size_t mark = open_.entries.size();
         Outcome outcome = ReadMembers(mark, depth);
-        out = Node::Dict(TakeFrom(open_.entries, mark));
+        out = PropertyDictionary(TakeFrom(open_.entries, mark));
         return outcome;
     }
 
@@ -274,7 +274,7 @@ class ValueReader {
         if (depth >= kMaxDepth) return Fail("containers nested deeper than 64");
         size_t mark = open_.items.size();
         Outcome outcome = ReadItems(depth);
-        out = Node::Array(TakeFrom(open_.items, mark));
+        out = PropertyArray(TakeFrom(open_.items, mark));
         return outcome;
     }
 
@@ -554,7 +554,7 @@ class Reader {
         --budget_;
         value = Node();
         if (text.size() >= 2 && text.back() == '"') {
-            value = Node::String(MacRomanToUTF8(text.substr(1, text.size() - 2)));
+            value = PropertyString(MacRomanToUTF8(text.substr(1, text.size() - 2)));
             return true;
         }
         std::string joined(text.substr(1));
@@ -569,7 +569,7 @@ class Reader {
             joined += '\n';
             if (!line.empty() && line.back() == '"') {
                 joined.append(line.substr(0, line.size() - 1));
-                value = Node::String(MacRomanToUTF8(joined));
+                value = PropertyString(MacRomanToUTF8(joined));
                 return true;
             }
             joined.append(line);

@@ -10,7 +10,6 @@
 #include <iterator>
 #include <limits>
 #include <nlohmann/json.hpp>
-#include <set>
 #include <unordered_map>
 
 #include "macos/described/HexBytes.h"
@@ -59,19 +58,11 @@ class Value {
     using Items = std::vector<Value>;                            // Array
 
     Value() noexcept { held_.pointer = nullptr; }
-    Value(Value&& other) noexcept
-        : kind_(other.kind_), shortText_(other.shortText_), line(other.line), held_(other.held_) {
-        other.kind_ = Kind::Null;
-        other.shortText_ = 0;
-        other.held_.pointer = nullptr;
-    }
+    Value(Value&& other) noexcept { Steal(other); }
     Value& operator=(Value&& other) noexcept {
         if (this != &other) {
             Release();
-            kind_ = other.kind_, shortText_ = other.shortText_, line = other.line, held_ = other.held_;
-            other.kind_ = Kind::Null;
-            other.shortText_ = 0;
-            other.held_.pointer = nullptr;
+            Steal(other);
         }
         return *this;
     }
@@ -142,6 +133,13 @@ class Value {
 
   private:
     explicit Value(Kind kind) : kind_(kind) { held_.pointer = nullptr; }
+    // Takes what the other holds, which is left Null; called on a value that owns nothing.
+    void Steal(Value& other) noexcept {
+        kind_ = other.kind_, shortText_ = other.shortText_, line = other.line, held_ = other.held_;
+        other.kind_ = Kind::Null;
+        other.shortText_ = 0;
+        other.held_.pointer = nullptr;
+    }
     void Release() noexcept {
         if (kind_ == Kind::String && !shortText_) delete static_cast<std::string*>(held_.pointer);
         if (kind_ == Kind::Object) delete static_cast<Members*>(held_.pointer);
@@ -330,17 +328,6 @@ class TreeBuilder : public nlohmann::json_sax<nlohmann::json> {
 };
 
 // ---- Reading the model out of the tree --------------------------------------------------------
-
-std::string HexText(std::string_view bytes) {
-    static const char kDigits[] = "0123456789abcdef";
-    std::string hex;
-    hex.reserve(bytes.size() * 2);
-    for (unsigned char b : bytes) {
-        hex += kDigits[b >> 4];
-        hex += kDigits[b & 15];
-    }
-    return hex;
-}
 
 // The same rule the file services use to key stated files: components joined by single "/",
 // "." left out; empty for a path that is not absolute, holds a NUL or climbs with "..".
@@ -881,7 +868,7 @@ class ModelReader {
 
 using Json = nlohmann::ordered_json;
 
-Json DataValue(std::string_view bytes) { return Json{{"data", HexText(bytes)}}; }
+Json DataValue(std::string_view bytes) { return Json{{"data", HexOfBytes(bytes)}}; }
 Json TextOrDataValue(const std::string& bytes) {
     return IsUTF8(bytes) ? Json(bytes) : DataValue(bytes);
 }

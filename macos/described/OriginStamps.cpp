@@ -4,28 +4,23 @@ namespace macos::described {
 namespace {
 
 // A single fact as text, to see whether a step changed it; absent when the machine has none.
-std::optional<std::string> SingleValue(const Machine& m, SingleFact fact) {
-    auto number = [](const auto& value) -> std::optional<std::string> {
-        if (!value) return std::nullopt;
-        return std::to_string(*value);
-    };
-    switch (fact) {
-        case SingleFact::PageSize: return number(m.pageSize);
-        case SingleFact::FreePages: return number(m.freePages);
-        case SingleFact::MPProcessors: return number(m.mpProcessors);
-        case SingleFact::CurrentProcessorMHz: return number(m.currentProcessorMHz);
-        case SingleFact::MaximumProcessorMHz: return number(m.maximumProcessorMHz);
-        case SingleFact::MinimumProcessorMHz: return number(m.minimumProcessorMHz);
-        case SingleFact::UserFullName: return m.userFullName;
-        case SingleFact::UserShortName: return m.userShortName;
-        case SingleFact::ComputerName: return m.computerName;
-        case SingleFact::HostName: return m.hostName;
-        case SingleFact::SystemFont:
-            if (!m.systemFont) return std::nullopt;
-            return std::to_string(m.systemFont->family) + " " + m.systemFont->name;
-        case SingleFact::Count: break;
-    }
-    return std::nullopt;
+template <typename Number>
+std::optional<std::string> AsText(const std::optional<Number>& value) {
+    if (!value) return std::nullopt;
+    return std::to_string(*value);
+}
+std::optional<std::string> AsText(const std::optional<std::string>& value) { return value; }
+std::optional<std::string> AsText(const std::optional<SystemFont>& font) {
+    if (!font) return std::nullopt;
+    return std::to_string(font->family) + " " + font->name;
+}
+
+// Every single fact of the machine as text, by SingleFact.
+using SingleTexts = decltype(FactsBefore::single);
+SingleTexts SingleValues(const Machine& m) {
+    SingleTexts texts;
+    EachSingleFact([&](auto field, SingleFact fact) { texts[size_t(fact)] = AsText(m.*field); });
+    return texts;
 }
 
 void Stamp(Origin& origin, uint32_t source, OriginKind kind) {
@@ -37,10 +32,7 @@ void Stamp(Origin& origin, uint32_t source, OriginKind kind) {
 }  // namespace
 
 FactsBefore::FactsBefore(const Machine& machine)
-    : gestalt(machine.gestalt), sysctl(machine.sysctlIntegers) {
-    for (size_t i = 0; i < size_t(SingleFact::Count); ++i)
-        single[i] = SingleValue(machine, SingleFact(i));
-}
+    : gestalt(machine.gestalt), sysctl(machine.sysctlIntegers), single(SingleValues(machine)) {}
 
 void StampChanged(const FactsBefore& before, Machine& after, Origin origin) {
     for (const auto& [selector, answer] : after.gestalt) {
@@ -53,10 +45,9 @@ void StampChanged(const FactsBefore& before, Machine& after, Origin origin) {
         auto was = before.sysctl.find(name);
         if (was == before.sysctl.end() || was->second != value) after.origins.sysctl[name] = origin;
     }
-    for (size_t i = 0; i < size_t(SingleFact::Count); ++i) {
-        auto now = SingleValue(after, SingleFact(i));
-        if (now && now != before.single[i]) after.origins.Of(SingleFact(i)) = origin;
-    }
+    const SingleTexts now = SingleValues(after);
+    for (size_t i = 0; i < now.size(); ++i)
+        if (now[i] && now[i] != before.single[i]) after.origins.Of(SingleFact(i)) = origin;
 }
 
 void StampSource(Machine& machine, uint32_t source, OriginKind kind) {

@@ -2,6 +2,7 @@
 // step of a reader changed are given that step's line, and once a file's facts are read they are
 // pointed at the file.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -17,7 +18,7 @@ struct FactsBefore {
     explicit FactsBefore(const Machine& machine);
     std::map<OSType, GestaltAnswer> gestalt;
     std::map<std::string, SInt32> sysctl;
-    std::optional<std::string> single[size_t(SingleFact::Count)];
+    std::array<std::optional<std::string>, size_t(SingleFact::Count)> single;  // by SingleFact
 };
 
 // Gives every fact that the step changed since `before` the origin.

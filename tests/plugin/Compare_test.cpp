@@ -14,6 +14,7 @@
 
 #include "macos/described/MachineFile.h"
 #include "tests/support/CaptureTest.h"
+#include "tests/support/Commands.h"
 
 namespace {
 using namespace testing_support;
@@ -38,9 +39,8 @@ void Replace(std::string& text, const std::string& from, const std::string& to) 
 class CaptureFolder {
   public:
     explicit CaptureFolder(const std::vector<std::pair<std::string, std::string>>& replaced = {}) {
-        char name[] = "/tmp/sitqx-compare-XXXXXX";
-        if (!mkdtemp(name)) return;
-        path_ = name;
+        path_ = MakeTemporaryFolder();
+        if (path_.empty()) return;
         for (const char* file : {"macmini3-1_10.7_ioreg-lw0.txt", "macmini3-1_10.7_sysctl.txt"}) {
             std::string text = ReadAll(CapturePath(file));
             for (const auto& [from, to] : replaced)
@@ -48,11 +48,7 @@ class CaptureFolder {
             std::ofstream(path_ + "/" + file, std::ios::binary) << text;
         }
     }
-    ~CaptureFolder() {
-        for (const char* file : {"macmini3-1_10.7_ioreg-lw0.txt", "macmini3-1_10.7_sysctl.txt"})
-            std::remove((path_ + "/" + file).c_str());
-        rmdir(path_.c_str());
-    }
+    ~CaptureFolder() { RemoveTree(path_); }
     const std::string& path() const { return path_; }
 
   private:

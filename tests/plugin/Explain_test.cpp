@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 
 #include "macos/described/Import.h"
@@ -208,48 +209,38 @@ TEST_F(ExplainTest, MachineIDText) {
                     ":30 (entry \"Macmini3,1 id 0x100000110\", property \"IOPlatformSerialNumber\")"));
 }
 
-// A fact other than a hardware identifier: the sysctl line, or the ioreg line of the console user.
+// A fact other than a hardware identifier names its line: the sysctl line, or the ioreg line of
+// the console user. Of merged files each fact keeps the origin of the file whose fact won: the
+// report fills only what the exact sources leave unsaid, and its exact version replaces the one
+// inferred from Darwin.
 TEST_F(ExplainTest, OtherFactsNameTheirLine) {
+    const std::vector<std::string> mergedWithReport = {"macmini3-1_10.7_ioreg-lw0.txt",
+                                                       "macmini3-1_10.7_sysctl.txt",
+                                                       "macmini3-1_10.7_system_profiler-mini.txt"};
     struct Case {
+        const std::vector<std::string>* captures;
         const char* call;
         std::string source;
     };
     const Case cases[] = {
         // sysctl line 95 "hw.memsize = 2147483648" (the second form, which wins)
-        {"PhysicalRAM", "macmini3-1_10.7_sysctl.txt:95"},
+        {&kMacMini.captures, "PhysicalRAM", "macmini3-1_10.7_sysctl.txt:95"},
         // sysctl line 97 "hw.physicalcpu = 2"
-        {"ProcessorCount(1)", "macmini3-1_10.7_sysctl.txt:97"},
+        {&kMacMini.captures, "ProcessorCount(1)", "macmini3-1_10.7_sysctl.txt:97"},
         // ioreg line 12 IOConsoleUsers
-        {"UserName", "macmini3-1_10.7_ioreg-lw0.txt:12"},
+        {&kMacMini.captures, "UserName", "macmini3-1_10.7_ioreg-lw0.txt:12"},
         // Nothing says the host name.
-        {"HostName", "not given"},
-    };
-    LoadCaptures(kMacMini.captures);
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.call);
-        EXPECT_EQ(Source(Explain(c.call)), c.source);
-    }
-}
-
-// Merged files: each fact keeps the origin of the file whose fact won. The report fills only what
-// the exact sources leave unsaid, and its exact version replaces the one inferred from Darwin.
-TEST_F(ExplainTest, MergedFilesKeepTheWinnersOrigin) {
-    struct Case {
-        const char* call;
-        std::string source;
-    };
-    const Case cases[] = {
+        {&kMacMini.captures, "HostName", "not given"},
         // report line 776 "System Version: Mac OS X 10.7 (11A511)", over Darwin 11 of both others
-        {"OSVersionString", "macmini3-1_10.7_system_profiler-mini.txt:776"},
+        {&mergedWithReport, "OSVersionString", "macmini3-1_10.7_system_profiler-mini.txt:776"},
         // sysctl line 95 hw.memsize, not the report's rounded "Memory: 2 GB" (line 128)
-        {"PhysicalRAM", "macmini3-1_10.7_sysctl.txt:95"},
+        {&mergedWithReport, "PhysicalRAM", "macmini3-1_10.7_sysctl.txt:95"},
         // ioreg line 33: the report's platform entry is left out beside the registry
-        {"MacModel", "macmini3-1_10.7_ioreg-lw0.txt:33"},
+        {&mergedWithReport, "MacModel", "macmini3-1_10.7_ioreg-lw0.txt:33"},
     };
-    LoadCaptures({"macmini3-1_10.7_ioreg-lw0.txt", "macmini3-1_10.7_sysctl.txt",
-                  "macmini3-1_10.7_system_profiler-mini.txt"});
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.call);
+        SCOPED_TRACE(std::string(c.call) + " of " + std::to_string(c.captures->size()) + " files");
+        LoadCaptures(*c.captures);
         EXPECT_EQ(Source(Explain(c.call)), c.source);
     }
 }
@@ -356,7 +347,7 @@ TEST_F(ExplainTest, InstalledMemoryNamesWhatGaveIt) {
         const std::string root = testing_support::MakeTemporaryFolder();
         for (const auto& [path, text] : c.files) {
             const std::string file = root + path;
-            ASSERT_EQ(testing_support::RunCommand("mkdir -p " + testing_support::Quoted(file.substr(0, file.rfind('/')))).status, 0);
+            std::filesystem::create_directories(file.substr(0, file.rfind('/')));
             std::ofstream(file) << text;
         }
         LoadLive({}, root);
@@ -381,7 +372,7 @@ TEST_F(ExplainTest, LiveMachineNamesTheFilesAndCalls) {
     cli::Explanation user = Explain("ShortUsername");
     if (user.value && !std::holds_alternative<host::NullString>(*user.value)) {
         ASSERT_FALSE(user.facts.empty());
-        EXPECT_EQ(user.origins.back(), "kernel call getpwuid_r");
+        EXPECT_EQ(cli::OriginTextOf(user, user.facts.size() - 1), "kernel call getpwuid_r");
     }
     cli::Explanation model = Explain("MacModel");
     if (model.value && !std::holds_alternative<host::NullString>(*model.value)) {

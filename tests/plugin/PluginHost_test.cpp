@@ -17,6 +17,7 @@
 #include <string>
 
 #include "macos/live/LiveFonts.h"
+#include "tests/support/Commands.h"
 
 namespace {
 
@@ -252,9 +253,8 @@ TEST(PluginHostTest, TracePrintsTheServiceCallsOnStandardError) {
 // A dump of a machine that holds little: what it holds answers, what it lacks fails, and a
 // machine-info that is a FIFO or a link to a device fails that one fact without a hang.
 TEST(PluginHostTest, ASysrootAnswersFromItsFilesAlone) {
-    char pattern[] = "/tmp/sysroot-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string root = pattern;
+    const std::string root = testing_support::MakeTemporaryFolder();
+    ASSERT_FALSE(root.empty());
     ASSERT_EQ(std::system(("mkdir -p " + root + "/proc/sys/kernel " + root + "/etc " + root +
                            "/sys/devices/system/cpu && printf 'dumped\\n' > " + root +
                            "/proc/sys/kernel/hostname && printf '0-3\\n' > " + root +
@@ -292,7 +292,7 @@ TEST(PluginHostTest, ASysrootAnswersFromItsFilesAlone) {
         EXPECT_EQ(calls[5]["value"], 2048.0 * 1024);
         EXPECT_EQ(calls[6]["value"], -1.0) << "a dump does not say its page size";
     }
-    std::system(("rm -rf " + root).c_str());
+    testing_support::RemoveTree(root);
 }
 
 // The description of a dump states the files the module reads as the module would read them

@@ -15,6 +15,7 @@
 #include <functional>
 #include <string>
 
+#include "tests/support/Commands.h"
 #include "tests/support/Rounds.h"
 
 namespace {
@@ -92,9 +93,9 @@ TEST(InputMemoryTest, WorstInputsStayWithinTheirBytesPerInputByte) {
     };
     // What the program holds before it reads anything: the plugin, the libraries, the stacks.
     constexpr size_t kProgram = 16u << 20;
-    char pattern[] = "/tmp/input-memory-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string file = std::string(pattern) + "/machine.txt";
+    const std::string folder = testing_support::MakeTemporaryFolder();
+    ASSERT_FALSE(folder.empty());
+    const std::string file = folder + "/machine.txt";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         size_t size = 0;
@@ -108,8 +109,7 @@ TEST(InputMemoryTest, WorstInputsStayWithinTheirBytesPerInputByte) {
         EXPECT_LE(peak, kProgram + c.bytesPerByte * size)
             << peak << " bytes at the peak for " << size << " bytes read";
     }
-    std::remove(file.c_str());
-    rmdir(pattern);
+    testing_support::RemoveTree(folder);
 }
 
 }  // namespace
