@@ -18,8 +18,8 @@
 #include "host/PluginLoader.h"
 #include "host/Registry.h"
 #include "host/Runtime.h"
-#include "macos/Machine.h"
-#include "macos/described/Import.h"
+#include "macos/model/Machine.h"
+#include "macos/sources/described/assembly/Import.h"
 
 namespace {
 

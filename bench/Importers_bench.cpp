@@ -9,15 +9,15 @@
 #include <fstream>
 #include <sstream>
 
-#include "macos/described/Import.h"
-#include "macos/described/IoregText.h"
-#include "macos/described/MachineFile.h"
-#include "macos/described/SwVersText.h"
-#include "macos/described/SystemProfilerText.h"
-#include "macos/described/SystemReport.h"
-#include "macos/described/SysctlText.h"
-#include "macos/described/SystemProfilerXml.h"
-#include "macos/described/VmStatText.h"
+#include "macos/sources/described/assembly/Import.h"
+#include "macos/sources/described/formats/IoregText.h"
+#include "macos/sources/described/formats/MachineFile.h"
+#include "macos/sources/described/formats/SwVersText.h"
+#include "macos/sources/described/formats/SystemReport/SystemProfilerText.h"
+#include "macos/sources/described/formats/SystemReport/SystemReport.h"
+#include "macos/sources/described/formats/SysctlText.h"
+#include "macos/sources/described/formats/SystemReport/SystemProfilerXml.h"
+#include "macos/sources/described/formats/VmStatText.h"
 
 namespace {
 using namespace macos::described;

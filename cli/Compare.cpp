@@ -4,8 +4,8 @@
 #include "host/PluginLoader.h"
 #include "host/Registry.h"
 #include "host/TextOutput.h"
-#include "macos/Machine.h"
-#include "macos/described/Import.h"
+#include "macos/model/Machine.h"
+#include "macos/sources/described/assembly/Import.h"
 
 namespace cli {
 namespace {

@@ -5,10 +5,10 @@
 #include "cli/StandardError.h"
 #include "cli/StandardOutput.h"
 #include "host/TextOutput.h"
-#include "macos/FileAccess.h"
-#include "macos/Machine.h"
-#include "macos/described/Import.h"
-#include "macos/described/MachineFile.h"
+#include "macos/files/FileAccess.h"
+#include "macos/model/Machine.h"
+#include "macos/sources/described/assembly/Import.h"
+#include "macos/sources/described/formats/MachineFile.h"
 
 namespace cli {
 namespace {

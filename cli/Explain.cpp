@@ -9,8 +9,8 @@
 #include "digest/MD5.h"
 #include "host/Declaration.h"
 #include "host/TextOutput.h"
-#include "macos/CallLog.h"
-#include "macos/described/HexBytes.h"
+#include "macos/model/CallLog.h"
+#include "codecs/HexBytes.h"
 #include "sysinfo/HexDigits.h"
 
 namespace cli {

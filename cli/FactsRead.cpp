@@ -5,8 +5,8 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "macos/described/HexBytes.h"
-#include "macos/described/MachineFile.h"
+#include "codecs/HexBytes.h"
+#include "macos/sources/described/formats/MachineFile.h"
 
 namespace cli {
 namespace {

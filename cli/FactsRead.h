@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "macos/Machine.h"
+#include "macos/model/Machine.h"
 
 namespace cli {
 

@@ -2,7 +2,7 @@
 
 #include "host/Encodings.h"
 #include "host/TextOutput.h"
-#include "macos/described/HexBytes.h"
+#include "codecs/HexBytes.h"
 
 namespace cli {
 

@@ -28,8 +28,8 @@
 #include "host/Registry.h"
 #include "host/Runtime.h"
 #include "host/TextOutput.h"
-#include "macos/CallLog.h"
-#include "macos/Machine.h"
+#include "macos/model/CallLog.h"
+#include "macos/model/Machine.h"
 
 namespace {
 

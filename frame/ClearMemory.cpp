@@ -1,7 +1,7 @@
 // The allocation pair on the system library's heap: calloc of one element, and free.
 #include "frame/ClearMemory.h"
 
-#include "macos/Heap.h"
+#include "macos/interfaces/libSystem/Heap.h"
 
 void* AllocateClearMemory(int64_t size) {
     if (size < 1 || size >= (int64_t(1) << 31)) return nullptr;

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "frame/StringViews.h"
-#include "macos/SystemLog.h"
+#include "macos/interfaces/libSystem/SystemLog.h"
 
 void DebugLog(REALstring string) {
     rbText text(string);

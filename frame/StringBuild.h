@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "frame/HostRecords.h"
-#include "macos/CoreFoundation.h"
+#include "macos/interfaces/CoreFoundation/CoreFoundation.h"
 
 // Text encoding identifiers shared by the host and the system.
 constexpr uint32_t kREALEncodingMacRoman = 0;

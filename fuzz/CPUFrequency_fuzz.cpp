@@ -2,7 +2,7 @@
 // never a crash; a frequency is never 0; every clock figure is positive and agrees with the
 // frequency it comes from.
 #include "fuzz/FuzzInput.h"
-#include "macos/live/ProcessorFacts.h"
+#include "macos/sources/live/ProcessorFacts.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace macos::live;

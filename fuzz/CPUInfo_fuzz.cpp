@@ -4,7 +4,7 @@
 #include <set>
 
 #include "fuzz/FuzzInput.h"
-#include "macos/live/ProcessorFacts.h"
+#include "macos/sources/live/ProcessorFacts.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace macos::live;

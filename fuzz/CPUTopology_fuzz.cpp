@@ -2,7 +2,7 @@
 // ids: never a crash; a list is ascending without repeats and within the kernel's limit; cores
 // are at least one and at most the processors, however they are named.
 #include "fuzz/FuzzInput.h"
-#include "macos/live/ProcessorFacts.h"
+#include "macos/sources/live/ProcessorFacts.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace macos::live;

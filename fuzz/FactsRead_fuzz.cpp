@@ -9,7 +9,7 @@
 #include "cli/FactsRead.h"
 #include "cli/JsonOutput.h"
 #include "fuzz/FuzzInput.h"
-#include "macos/described/MachineFile.h"
+#include "macos/sources/described/formats/MachineFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto parts = fuzz::Parts(fuzz::Text(data, size), 2);

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "fuzz/FuzzInput.h"
-#include "macos/live/LiveFonts.h"
+#include "macos/sources/live/LiveFonts.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string family(fuzz::Text(data, size));

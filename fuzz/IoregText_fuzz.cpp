@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "macos/described/IoregText.h"
-#include "macos/described/TextLines.h"
+#include "macos/sources/described/formats/IoregText.h"
+#include "macos/sources/described/formats/TextLines.h"
 
 namespace {
 

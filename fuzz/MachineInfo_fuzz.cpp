@@ -1,7 +1,7 @@
 // Any text as /etc/machine-info (shell-style assignments): never a crash or a hang, and a value
 // found is never empty.
 #include "fuzz/FuzzInput.h"
-#include "macos/live/NameFacts.h"
+#include "macos/sources/live/NameFacts.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view text = fuzz::Text(data, size);

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "fuzz/FuzzInput.h"
-#include "macos/live/MemoryFacts.h"
+#include "macos/sources/live/MemoryFacts.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace macos::live;

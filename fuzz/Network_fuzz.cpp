@@ -6,7 +6,7 @@
 #include <string>
 
 #include "fuzz/FuzzInput.h"
-#include "macos/live/HardwareFacts.h"
+#include "macos/sources/live/HardwareFacts.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace macos::live;

@@ -1,7 +1,7 @@
 // Any text as a password entry's comment field: never a crash, and a full name is the comment's
 // first comma-separated field, never empty.
 #include "fuzz/FuzzInput.h"
-#include "macos/live/NameFacts.h"
+#include "macos/sources/live/NameFacts.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view text = fuzz::Text(data, size);

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "macos/CoreFoundation.h"
-#include "macos/PropertyListXML.h"
+#include "macos/interfaces/CoreFoundation/CoreFoundation.h"
+#include "macos/plist/PropertyListXML.h"
 
 namespace {
 

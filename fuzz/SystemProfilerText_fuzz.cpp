@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "macos/described/MachineFile.h"
-#include "macos/described/SystemProfilerText.h"
-#include "macos/described/TextLines.h"
+#include "macos/sources/described/formats/MachineFile.h"
+#include "macos/sources/described/formats/SystemReport/SystemProfilerText.h"
+#include "macos/sources/described/formats/TextLines.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace macos::described;

@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "fuzz/FuzzInput.h"
-#include "macos/described/MachineFile.h"
-#include "macos/described/SystemProfilerXml.h"
+#include "macos/sources/described/formats/MachineFile.h"
+#include "macos/sources/described/formats/SystemReport/SystemProfilerXml.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace macos::described;

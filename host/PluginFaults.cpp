@@ -3,9 +3,9 @@
 #include "host/HostStrings.h"
 #include "host/Runtime.h"
 #include "host/StringData.h"
-#include "macos/CoreFoundation.h"
-#include "macos/IOKit.h"
-#include "macos/OpenGL.h"
+#include "macos/interfaces/CoreFoundation/CoreFoundation.h"
+#include "macos/interfaces/IOKit/IOKit.h"
+#include "macos/interfaces/OpenGL/OpenGL.h"
 
 namespace host {
 namespace {

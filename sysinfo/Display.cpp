@@ -4,11 +4,11 @@
 #include "sysinfo/Display.h"
 
 #include "frame/StringBuild.h"
-#include "macos/CoreFoundation.h"
-#include "macos/CoreGraphics.h"
-#include "macos/Fonts.h"
-#include "macos/IOKit.h"
-#include "macos/OpenGL.h"
+#include "macos/interfaces/CoreFoundation/CoreFoundation.h"
+#include "macos/interfaces/CoreGraphics/CoreGraphics.h"
+#include "macos/interfaces/Carbon/Fonts.h"
+#include "macos/interfaces/IOKit/IOKit.h"
+#include "macos/interfaces/OpenGL/OpenGL.h"
 
 using namespace macos;
 

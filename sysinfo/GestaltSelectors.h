@@ -1,6 +1,6 @@
 // The Gestalt selectors the module asks, one row each: the name used in the code and its code.
 #pragma once
-#include "macos/MacTypes.h"
+#include "macos/types/MacTypes.h"
 
 namespace selectors {
 using macos::FourCharCode;

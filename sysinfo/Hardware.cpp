@@ -12,7 +12,7 @@
 #include "frame/HostServices.h"
 #include "frame/StringBuild.h"
 #include "frame/StringViews.h"
-#include "macos/IOKit.h"
+#include "macos/interfaces/IOKit/IOKit.h"
 #include "sysinfo/HexDigits.h"
 
 using namespace macos;

@@ -4,7 +4,7 @@
 // available (an empty fact is null too).
 #pragma once
 #include "frame/HostRecords.h"
-#include "macos/CoreFoundation.h"
+#include "macos/interfaces/CoreFoundation/CoreFoundation.h"
 
 REALstring GetMacUUID();       // UTF-8
 REALstring GetSerialNumber();  // UTF-8

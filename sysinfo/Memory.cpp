@@ -2,8 +2,8 @@
 // is 2 GiB or more, never negative. Nothing is cached; every call asks again.
 #include "sysinfo/Memory.h"
 
-#include "macos/Gestalt.h"
-#include "macos/MachHost.h"
+#include "macos/interfaces/Carbon/Gestalt.h"
+#include "macos/interfaces/libSystem/MachHost.h"
 #include "sysinfo/GestaltSelectors.h"
 
 using namespace macos;

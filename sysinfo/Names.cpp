@@ -6,9 +6,9 @@
 #include <cstring>
 
 #include "frame/StringBuild.h"
-#include "macos/CarbonNames.h"
-#include "macos/Gestalt.h"
-#include "macos/UnixNames.h"
+#include "macos/interfaces/Carbon/CarbonNames.h"
+#include "macos/interfaces/Carbon/Gestalt.h"
+#include "macos/interfaces/libSystem/UnixNames.h"
 #include "sysinfo/GestaltSelectors.h"
 
 using namespace macos;

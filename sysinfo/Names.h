@@ -3,7 +3,7 @@
 // (an empty name is null too).
 #pragma once
 #include "frame/HostRecords.h"
-#include "macos/CoreFoundation.h"
+#include "macos/interfaces/CoreFoundation/CoreFoundation.h"
 
 REALstring username();
 REALstring shortusername();

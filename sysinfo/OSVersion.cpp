@@ -7,7 +7,7 @@
 #include <mutex>
 
 #include "frame/StringBuild.h"
-#include "macos/Gestalt.h"
+#include "macos/interfaces/Carbon/Gestalt.h"
 #include "sysinfo/GestaltSelectors.h"
 
 using namespace macos;

@@ -6,9 +6,9 @@
 #include <cstring>
 
 #include "frame/StringBuild.h"
-#include "macos/Gestalt.h"
-#include "macos/Multiprocessing.h"
-#include "macos/Sysctl.h"
+#include "macos/interfaces/Carbon/Gestalt.h"
+#include "macos/interfaces/Carbon/Multiprocessing.h"
+#include "macos/interfaces/libSystem/Sysctl.h"
 #include "sysinfo/GestaltSelectors.h"
 
 using namespace macos;

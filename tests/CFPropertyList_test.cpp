@@ -2,7 +2,7 @@
 // date, malformed documents, and the ledger showing that the top object owns everything.
 #include <gtest/gtest.h>
 
-#include "macos/CoreFoundation.h"
+#include "macos/interfaces/CoreFoundation/CoreFoundation.h"
 
 namespace {
 using namespace macos;

@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "macos/CallLog.h"
-#include "macos/CoreFoundation.h"
-#include "macos/Machine.h"
+#include "macos/model/CallLog.h"
+#include "macos/interfaces/CoreFoundation/CoreFoundation.h"
+#include "macos/model/Machine.h"
 
 namespace {
 using namespace macos;

@@ -1,6 +1,6 @@
 // The Core Foundation layer as a fake that checks its caller: reference counts, the ledger of
 // live objects, recorded misuse, and the string conversions the plugin relies on.
-#include "macos/CoreFoundation.h"
+#include "macos/interfaces/CoreFoundation/CoreFoundation.h"
 
 #include <gtest/gtest.h>
 

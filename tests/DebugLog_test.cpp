@@ -9,8 +9,8 @@
 #include "host/HostStrings.h"
 #include "host/Runtime.h"
 #include "host/StringData.h"
-#include "macos/CallLog.h"
-#include "macos/SystemLog.h"
+#include "macos/model/CallLog.h"
+#include "macos/interfaces/libSystem/SystemLog.h"
 
 namespace {
 using Lines = std::vector<std::string>;

@@ -1,6 +1,6 @@
 // The one file reader of the Mac OS layer on a small tree made for each test: what it reads, what
 // it refuses without blocking, and that no path or link leads out of a root.
-#include "macos/FileAccess.h"
+#include "macos/files/FileAccess.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

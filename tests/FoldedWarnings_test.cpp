@@ -1,6 +1,6 @@
 // A file's warnings as a person reads them: alone, or folded by kind into one line with a count
 // and the first line.
-#include "macos/described/FoldedWarnings.h"
+#include "macos/sources/described/assembly/FoldedWarnings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The binding of fontconfig: against stand-in libraries that check the calls made and that
 // everything made is destroyed, against missing libraries and symbols, and against this
 // machine's library compared with fc-match, where both are present.
-#include "macos/live/Fontconfig.h"
+#include "macos/sources/live/Fontconfig.h"
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>

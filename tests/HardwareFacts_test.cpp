@@ -1,5 +1,5 @@
 // The readers of the kernel's hardware reports, on captured text.
-#include "macos/live/HardwareFacts.h"
+#include "macos/sources/live/HardwareFacts.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The class chains of entries whose dump names their own class only.
-#include "macos/described/IOKitClasses.h"
+#include "macos/sources/described/facts/IOKitClasses.h"
 
 #include <gtest/gtest.h>
 
-#include "macos/IORegistry.h"
+#include "macos/model/IORegistry.h"
 
 namespace {
 using namespace macos;

@@ -2,13 +2,13 @@
 // and by "IOPropertyMatch", registry order, parents, properties as Core Foundation objects, the
 // failure switches of the model, the consumed matching dictionaries, the ledger of live registry
 // objects and the misuse it records.
-#include "macos/IOKit.h"
+#include "macos/interfaces/IOKit/IOKit.h"
 
 #include <gtest/gtest.h>
 
-#include "macos/CallLog.h"
-#include "macos/IORegistry.h"
-#include "macos/Machine.h"
+#include "macos/model/CallLog.h"
+#include "macos/model/IORegistry.h"
+#include "macos/model/Machine.h"
 
 namespace {
 using namespace macos;

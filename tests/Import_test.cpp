@@ -1,7 +1,7 @@
 // Loading described machines: the format chosen by content, how the facts of several files
 // merge, what a file may make the process read, and the one-line errors and warnings that name
 // the file and the line.
-#include "macos/described/Import.h"
+#include "macos/sources/described/assembly/Import.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -15,7 +15,7 @@
 #include <set>
 #include <sstream>
 
-#include "macos/described/MachineFile.h"
+#include "macos/sources/described/formats/MachineFile.h"
 #include "tests/support/CaptureText.h"
 #include "tests/support/OpenWatch.h"
 

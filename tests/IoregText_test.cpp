@@ -9,7 +9,7 @@
 // - macbookpro12-1_ioreg-rd1-c-IOPlatformExpertDevice.txt: a MacBook Pro (MacBookPro12,1),
 //   `ioreg -rd1 -c IOPlatformExpertDevice`, from glpi-project/glpi-agent,
 //   resources/macos/ioreg/IOPlatformExpertDevice-2 (commit 77f7cdda).
-#include "macos/described/IoregText.h"
+#include "macos/sources/described/formats/IoregText.h"
 #include "tests/support/CaptureText.h"
 
 #include <gtest/gtest.h>

@@ -10,7 +10,7 @@
 
 #include "frame/ClearMemory.h"
 #include "frame/HostServices.h"
-#include "macos/CallLog.h"
+#include "macos/model/CallLog.h"
 
 // The sanitizer runtime's count of live heap bytes; absent from the other builds.
 extern "C" size_t __sanitizer_get_current_allocated_bytes() __attribute__((weak));

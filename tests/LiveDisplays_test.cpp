@@ -1,5 +1,5 @@
 // The readers behind the live machine's displays, on names and texts as the kernel gives them.
-#include "macos/live/LiveDisplays.h"
+#include "macos/sources/live/LiveDisplays.h"
 
 #include <gtest/gtest.h>
 

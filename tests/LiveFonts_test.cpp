@@ -1,5 +1,5 @@
 // The font name as the live machine model writes it, from fontconfig's output.
-#include "macos/live/LiveFonts.h"
+#include "macos/sources/live/LiveFonts.h"
 
 #include <gtest/gtest.h>
 

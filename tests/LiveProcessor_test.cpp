@@ -1,7 +1,7 @@
 // The live machine's processor facts read from files: the two lscpu dumps (real machines' /proc
 // and /sys) against what lscpu says of them, and small made-up trees for what the dumps do not
 // show (a first processor offline, a PowerMac's device tree, core ids that repeat).
-#include "macos/live/LiveProcessor.h"
+#include "macos/sources/live/LiveProcessor.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -12,8 +12,8 @@
 #include <map>
 #include <string>
 
-#include "macos/CallLog.h"
-#include "macos/live/LiveFiles.h"
+#include "macos/model/CallLog.h"
+#include "macos/sources/live/LiveFiles.h"
 
 namespace {
 using namespace macos;

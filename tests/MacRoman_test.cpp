@@ -1,5 +1,5 @@
 // Mac Roman text, as ioreg prints strings, into UTF-8.
-#include "macos/described/MacRoman.h"
+#include "codecs/MacRoman.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // The Mach host calls on described machines: the statistics record filled word by word in the
 // system's order, and the failures the machine states.
-#include "macos/MachHost.h"
+#include "macos/interfaces/libSystem/MachHost.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "macos/Machine.h"
+#include "macos/model/Machine.h"
 
 namespace macos {
 namespace {

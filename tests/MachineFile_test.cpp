@@ -1,7 +1,7 @@
 // The machine file: every fact of the model written and read back unchanged (bytes, bit
 // patterns and order kept), the forms a person may write by hand, and the line of each error
 // and warning.
-#include "macos/described/MachineFile.h"
+#include "macos/sources/described/formats/MachineFile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The readers of the kernel's memory reports, on captured text.
-#include "macos/live/MemoryFacts.h"
+#include "macos/sources/live/MemoryFacts.h"
 
 #include <gtest/gtest.h>
 

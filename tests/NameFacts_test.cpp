@@ -1,5 +1,5 @@
 // The readers of a Linux machine's name sources, on text.
-#include "macos/live/NameFacts.h"
+#include "macos/sources/live/NameFacts.h"
 
 #include <gtest/gtest.h>
 

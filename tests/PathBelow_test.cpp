@@ -1,7 +1,7 @@
 // The resolution of a path below a root, by the kernel and by the walk alike, on a small tree made
 // for each test: what each finds, and that neither leads out of the root while another thread
 // swaps a directory of the path for a link out of it.
-#include "macos/PathBelow.h"
+#include "macos/files/PathBelow.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "host/Encodings.h"
-#include "macos/described/HexBytes.h"
+#include "codecs/HexBytes.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The readers of the kernel's processor reports, on captured text.
-#include "macos/live/ProcessorFacts.h"
+#include "macos/sources/live/ProcessorFacts.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Tests of the XML property-list parser: a configuration-file fixture, tables
 // of accepted values and of documents that must be refused, and sweeps over
 // truncated and corrupted documents (run these under the sanitizers).
-#include "macos/PropertyListXML.h"
+#include "macos/plist/PropertyListXML.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "macos/IORegistry.h"
+#include "macos/model/IORegistry.h"
 
 namespace macos::plist {
 

@@ -11,8 +11,8 @@
 #include "frame/PluginEntry.h"
 #include "host/HostStrings.h"
 #include "host/Runtime.h"
-#include "macos/CallLog.h"
-#include "macos/Machine.h"
+#include "macos/model/CallLog.h"
+#include "macos/model/Machine.h"
 
 #include "tests/support/LinkedPluginTest.h"
 

@@ -15,8 +15,8 @@
 #include "host/HostStrings.h"
 #include "host/Runtime.h"
 #include "host/StringData.h"
-#include "macos/CallLog.h"
-#include "macos/Machine.h"
+#include "macos/model/CallLog.h"
+#include "macos/model/Machine.h"
 
 #include "tests/support/LinkedPluginTest.h"
 

@@ -1,9 +1,9 @@
 // sw_vers output as the version selectors, in the forms Mac OS X and macOS print it.
-#include "macos/described/SwVersText.h"
+#include "macos/sources/described/formats/SwVersText.h"
 
 #include <gtest/gtest.h>
 
-#include "macos/described/MachineFile.h"
+#include "macos/sources/described/formats/MachineFile.h"
 
 namespace {
 using namespace macos::described;

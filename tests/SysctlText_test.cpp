@@ -1,14 +1,14 @@
 // sysctl output as facts, on lines cut verbatim from the captures (tests/captures/) and on small
 // variations of them: both forms, the memory, clock, version and processor-type mappings, which
 // source of the version wins, and the warnings of lines that cannot be read.
-#include "macos/described/SysctlText.h"
+#include "macos/sources/described/formats/SysctlText.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <sstream>
 
-#include "macos/described/MachineFile.h"
+#include "macos/sources/described/formats/MachineFile.h"
 #include "tests/support/ExpectedMachine.h"
 #include "tests/support/CaptureText.h"
 

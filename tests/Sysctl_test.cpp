@@ -1,13 +1,13 @@
 // sysctl over the machine model: values by number and by name, and the failures that leave the
 // caller's answer untouched.
-#include "macos/Sysctl.h"
+#include "macos/interfaces/libSystem/Sysctl.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 
-#include "macos/CallLog.h"
-#include "macos/Machine.h"
+#include "macos/model/CallLog.h"
+#include "macos/model/Machine.h"
 
 namespace {
 using namespace macos;

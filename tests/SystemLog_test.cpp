@@ -1,10 +1,10 @@
 // The system log of the Mac OS services: entries formatted by the format's text, one per call,
 // the line break that ends an entry not kept.
-#include "macos/SystemLog.h"
+#include "macos/interfaces/libSystem/SystemLog.h"
 
 #include <gtest/gtest.h>
 
-#include "macos/CallLog.h"
+#include "macos/model/CallLog.h"
 
 namespace {
 using Lines = std::vector<std::string>;

@@ -2,7 +2,7 @@
 // (tests/captures/) and on small variations of them: each fact from its own section, labels of
 // every era, addresses from each kind of section, drives of the buses and of the adapters, and
 // the warnings of lines that cannot be read.
-#include "macos/described/SystemProfilerText.h"
+#include "macos/sources/described/formats/SystemReport/SystemProfilerText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The reader of a System Report's XML form, on fixtures cut from the MacBook Pro 8,3's report
 // (tests/captures/macbookpro8-3_10.6.6_system_profiler.spx, each cut's lines verbatim, their line
 // numbers in its comment) and on the whole report.
-#include "macos/described/SystemProfilerXml.h"
+#include "macos/sources/described/formats/SystemReport/SystemProfilerXml.h"
 
 #include <gtest/gtest.h>
 

@@ -2,13 +2,13 @@
 // figures at their printed precision, what it does not state left failed; the primary interface
 // and the order of the drives as the registry would have them. Reports are given as small texts
 // in the form system_profiler prints (the text reader's own tests are beside this one).
-#include "macos/described/SystemReport.h"
+#include "macos/sources/described/formats/SystemReport/SystemReport.h"
 
 #include <gtest/gtest.h>
 
-#include "macos/described/MachineFile.h"
+#include "macos/sources/described/formats/MachineFile.h"
 #include "tests/support/ExpectedMachine.h"
-#include "macos/described/SystemProfilerText.h"
+#include "macos/sources/described/formats/SystemReport/SystemProfilerText.h"
 
 namespace {
 using namespace macos::described;

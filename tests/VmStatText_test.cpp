@@ -1,6 +1,6 @@
 // vm_stat output as the Mach host's page size and free pages: the Intel Mac's capture and the
 // forms around it.
-#include "macos/described/VmStatText.h"
+#include "macos/sources/described/formats/VmStatText.h"
 #include "tests/support/CaptureText.h"
 
 #include <gtest/gtest.h>

@@ -12,7 +12,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "macos/described/MachineFile.h"
+#include "macos/sources/described/formats/MachineFile.h"
 #include "tests/support/CaptureTest.h"
 #include "tests/support/Commands.h"
 

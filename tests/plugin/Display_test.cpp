@@ -4,7 +4,7 @@
 
 #include <thread>
 
-#include "macos/OpenGL.h"
+#include "macos/interfaces/OpenGL/OpenGL.h"
 #include "tests/support/PluginFixture.h"
 #include "tests/support/Registries.h"
 

@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "macos/described/Import.h"
+#include "macos/sources/described/assembly/Import.h"
 #include "tests/support/CaptureTest.h"
 #include "tests/support/Commands.h"
 

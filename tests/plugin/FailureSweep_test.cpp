@@ -10,7 +10,7 @@
 #include <map>
 #include <set>
 
-#include "macos/OpenGL.h"
+#include "macos/interfaces/OpenGL/OpenGL.h"
 #include "tests/support/PluginFixture.h"
 #include "tests/support/Registries.h"
 

@@ -4,7 +4,7 @@
 // their release order, and that every registry and Core Foundation object is given back.
 #include <gtest/gtest.h>
 
-#include "macos/IORegistry.h"
+#include "macos/model/IORegistry.h"
 #include "tests/support/PluginFixture.h"
 #include "tests/support/Registries.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "macos/CallLog.h"
+#include "macos/model/CallLog.h"
 #include "tests/support/PluginFixture.h"
 #include "tests/support/Registries.h"
 

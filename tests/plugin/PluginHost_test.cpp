@@ -16,7 +16,7 @@
 #include <optional>
 #include <string>
 
-#include "macos/live/LiveFonts.h"
+#include "macos/sources/live/LiveFonts.h"
 #include "tests/support/Commands.h"
 
 namespace {

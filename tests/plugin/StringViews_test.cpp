@@ -8,7 +8,7 @@
 #include <algorithm>
 
 #include "host/StringData.h"
-#include "macos/IORegistry.h"
+#include "macos/model/IORegistry.h"
 #include "tests/support/FailingNew.h"
 #include "tests/support/PluginFixture.h"
 

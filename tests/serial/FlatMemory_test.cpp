@@ -9,7 +9,7 @@
 #include <string>
 
 #include "host/Runtime.h"
-#include "macos/CallLog.h"
+#include "macos/model/CallLog.h"
 #include "tests/support/PluginFixture.h"
 #include "tests/support/Registries.h"
 #include "tests/support/Rounds.h"

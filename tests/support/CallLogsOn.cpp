@@ -1,7 +1,7 @@
 // Every test program records the service calls of both layers: the tests compare them. A test of
 // the cost of a quiet host turns them off for itself.
 #include "host/Runtime.h"
-#include "macos/CallLog.h"
+#include "macos/model/CallLog.h"
 
 namespace {
 struct CallLogsOn {

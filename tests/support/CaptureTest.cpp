@@ -1,6 +1,6 @@
 #include "tests/support/CaptureTest.h"
 
-#include "macos/described/Import.h"
+#include "macos/sources/described/assembly/Import.h"
 
 namespace testing_support {
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "macos/described/MachineFile.h"
+#include "macos/sources/described/formats/MachineFile.h"
 
 namespace testing_support {
 

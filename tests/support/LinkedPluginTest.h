@@ -13,7 +13,7 @@
 #include "host/HostStrings.h"
 #include "host/Runtime.h"
 #include "host/StringData.h"
-#include "macos/CoreFoundation.h"
+#include "macos/interfaces/CoreFoundation/CoreFoundation.h"
 
 namespace testing_support {
 

@@ -13,8 +13,8 @@
 #include "host/PluginLoader.h"
 #include "host/Registry.h"
 #include "host/Runtime.h"
-#include "macos/CallLog.h"
-#include "macos/Machine.h"
+#include "macos/model/CallLog.h"
+#include "macos/model/Machine.h"
 
 namespace host {
 void PrintTo(const Value& value, std::ostream* out);

@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "macos/IORegistry.h"
-#include "macos/Machine.h"
+#include "macos/model/IORegistry.h"
+#include "macos/model/Machine.h"
 
 namespace testing_support {
 

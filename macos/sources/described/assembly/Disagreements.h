@@ -1,0 +1,30 @@
+// Files of two machines merged as one: the facts that identify a machine (its model, serial
+// number, UUID and OS version), as each file states them, compared file by file, so a person
+// learns that the captures disagree instead of getting the answers of a machine that is neither.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "macos/sources/described/facts/Imported.h"
+
+namespace macos::described {
+
+class Disagreements {
+  public:
+    // Compares what the file states with what the earlier files stated, adding one line for each
+    // fact it states otherwise than the first earlier file that stated it: "the files disagree on
+    // the model: x.txt says MacBookPro8,3, y.txt says MacBookPro18,1". The OS version is compared
+    // as far as both files know it (a Darwin version gives no bug-fix number).
+    void Check(const std::string& name, const Imported& file, std::vector<std::string>& warnings);
+
+  private:
+    struct Stated {
+        std::string file;
+        std::string fact;   // "model", "serial number", "UUID", "OS version"
+        std::string value;  // as the file states it
+        bool exact = true;  // false: an OS version without its bug-fix number
+    };
+    std::vector<Stated> stated_;
+};
+
+}  // namespace macos::described

@@ -1,0 +1,37 @@
+// What one file says about a machine, as each reader of a format hands it on: the facts it
+// states, where its OS version came from, the class chains it adds, and the lines it could not
+// read. A fact the file does not state is absent from the machine, so merging files can tell what
+// each one says.
+#pragma once
+#include <optional>
+#include <vector>
+
+#include "macos/model/Machine.h"
+#include "macos/sources/described/facts/IOKitClasses.h"
+#include "macos/sources/described/facts/SourceWarning.h"
+
+namespace macos::described {
+
+// How exactly a file knows the OS version, least first. A product version ("10.7.4") is exact; a
+// kernel release or a Darwin major number alone gives the major and minor numbers, never the
+// bug-fix one.
+enum class VersionOrigin { None, DarwinMajor, KernelRelease, ProductVersion };
+
+struct Imported {
+    Machine machine;
+    VersionOrigin versionOrigin = VersionOrigin::None;
+    // A lossy source (a System Report): none of its facts replaces one an exact source states,
+    // whichever comes first.
+    bool lossy = false;
+    // Class chains for the registry readers of later files (machine files only).
+    ClassChains ioKitClasses;
+    // Parts that could not be read and were skipped, by line.
+    std::vector<SourceWarning> warnings;
+    // Set when the file as a whole cannot be read: nothing of it is to be used.
+    std::optional<SourceWarning> error;
+};
+
+// Whether the file states any fact at all.
+bool StatesAnyFact(const Imported& imported);
+
+}  // namespace macos::described
