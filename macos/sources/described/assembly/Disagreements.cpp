@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "macos/sources/described/facts/PlatformModel.h"
+#include "macos/sources/described/facts/PlatformEntry.h"
 
 namespace macos::described {
 namespace {

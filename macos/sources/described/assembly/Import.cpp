@@ -21,7 +21,7 @@
 #include "macos/sources/described/formats/SystemReport/SystemProfilerText.h"
 #include "macos/sources/described/formats/SystemReport/SystemProfilerXml.h"
 #include "macos/sources/described/formats/SystemReport/SystemReport.h"
-#include "macos/sources/described/facts/PlatformModel.h"
+#include "macos/sources/described/assembly/PlatformMerge.h"
 #include "macos/sources/described/assembly/StandardInput.h"
 #include "macos/sources/described/formats/SwVersText.h"
 #include "macos/sources/described/formats/SysctlText.h"

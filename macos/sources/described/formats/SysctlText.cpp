@@ -6,7 +6,7 @@
 #include <string>
 
 #include "macos/sources/described/facts/GestaltFacts.h"
-#include "macos/sources/described/facts/PlatformModel.h"
+#include "macos/sources/described/facts/PlatformEntry.h"
 #include "macos/sources/described/facts/OriginStamps.h"
 #include "macos/sources/described/formats/TextLines.h"
 #include "macos/sources/described/facts/VersionFacts.h"

@@ -1,12 +1,11 @@
-#include "macos/sources/described/facts/PlatformModel.h"
+#include "macos/sources/described/assembly/PlatformMerge.h"
 
 #include <algorithm>
 
+#include "macos/sources/described/facts/PlatformEntry.h"
+
 namespace macos::described {
 namespace {
-
-constexpr const char* kPlatformClass = "IOPlatformExpertDevice";
-
 
 const plist::Node* Property(const IORegistryEntryModel& entry, const std::string& key) {
     for (const auto& [name, value] : entry.properties)
@@ -15,19 +14,6 @@ const plist::Node* Property(const IORegistryEntryModel& entry, const std::string
 }
 
 }  // namespace
-
-bool IsPlatform(const IORegistryEntryModel& entry) {
-    return std::find(entry.classes.begin(), entry.classes.end(), kPlatformClass) !=
-           entry.classes.end();
-}
-
-IORegistryEntryModel SysctlPlatformEntry(const std::string& model) {
-    IORegistryEntryModel entry;
-    entry.name = kSysctlPlatformEntry;
-    entry.classes = {kPlatformClass, "IOService"};
-    entry.properties.emplace_back("model", PropertyData(model + std::string(1, '\0')));
-    return entry;
-}
 
 void KeepCapturedPlatform(Machine& machine) {
     auto& entries = machine.ioRegistry.entries;
