@@ -5,6 +5,8 @@
 #include <string_view>
 
 #include "macos/sources/described/assembly/Import.h"
+#include "macos/sources/described/assembly/Merge.h"
+#include "macos/sources/described/formats/Formats.h"
 #include "macos/sources/described/formats/MachineFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

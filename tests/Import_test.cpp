@@ -15,6 +15,8 @@
 #include <set>
 #include <sstream>
 
+#include "macos/sources/described/assembly/Merge.h"
+#include "macos/sources/described/formats/Formats.h"
 #include "macos/sources/described/formats/MachineFile.h"
 #include "tests/support/CaptureText.h"
 #include "tests/support/OpenWatch.h"

@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "macos/files/PathBelow.h"
-#include "macos/sources/described/assembly/BoundedRead.h"
+#include "macos/sources/described/assembly/CaptureFiles.h"
 
 namespace macos::described {
 namespace {

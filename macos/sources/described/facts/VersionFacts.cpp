@@ -3,6 +3,12 @@
 #include <charconv>
 
 namespace macos::described {
+
+bool IsVersionSelector(OSType selector) {
+    for (OSType s : kVersionSelectors)
+        if (s == selector) return true;
+    return false;
+}
 namespace {
 
 // A decimal number of one to nine digits at the front of the text, which moves past it.

@@ -8,6 +8,11 @@
 
 namespace macos::described {
 
+// The selectors that together answer the OS version: one fact, replaced or kept as a whole.
+constexpr OSType kVersionSelectors[] = {FourCharCode("sys1"), FourCharCode("sys2"),
+                                        FourCharCode("sys3"), FourCharCode("sysv")};
+bool IsVersionSelector(OSType selector);
+
 struct VersionNumbers {
     SInt32 major = 0, minor = 0, bugFix = 0;
 };

@@ -24,6 +24,7 @@
 
 #include "macos/sources/described/formats/KeyPositions.h"
 #include "codecs/MacRoman.h"
+#include "macos/sources/described/facts/VersionFacts.h"
 #include "macos/sources/described/formats/SizedLists.h"
 #include "macos/sources/described/formats/TextLines.h"
 
@@ -732,6 +733,29 @@ IoregDump ReadIoreg(std::string_view text, const ClassChains& extra) {
         return dump;
     }
     return Reader(WithoutBOM(text), extra).Read();
+}
+
+Imported ImportIoreg(IoregDump dump) {
+    Imported out;
+    out.machine.ioRegistry.entries = std::move(dump.entries);
+    out.machine.displays = std::move(dump.displays);
+    // Inferred: the main display is the one with the menu bar, which Mac OS X lists first.
+    if (!out.machine.displays.empty()) out.machine.mainDisplay = out.machine.displays.front().id;
+    out.machine.userShortName = std::move(dump.consoleShortName);
+    out.machine.userFullName = std::move(dump.consoleFullName);
+    FactOrigins& origins = out.machine.origins;
+    if (out.machine.userShortName) origins.Of(SingleFact::UserShortName) = AtLine(dump.consoleLine);
+    if (out.machine.userFullName) origins.Of(SingleFact::UserFullName) = AtLine(dump.consoleLine);
+    if (dump.darwinMajor)
+        if (auto version = FromDarwinMajor(*dump.darwinMajor)) {
+            SetVersionSelectors(out.machine, *version);
+            out.versionOrigin = VersionOrigin::DarwinMajor;
+            for (OSType selector : kVersionSelectors)
+                if (out.machine.gestalt.count(selector))
+                    origins.gestalt[selector] = AtLine(dump.versionLine);
+        }
+    out.warnings = std::move(dump.warnings);
+    return out;
 }
 
 }  // namespace macos::described

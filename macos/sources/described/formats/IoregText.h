@@ -9,6 +9,7 @@
 
 #include "macos/model/Machine.h"
 #include "macos/sources/described/facts/IOKitClasses.h"
+#include "macos/sources/described/facts/Imported.h"
 #include "macos/sources/described/facts/SourceWarning.h"
 
 namespace macos::described {
@@ -36,5 +37,8 @@ bool LooksLikeIoreg(std::string_view text);
 
 // Reads the dump; what cannot be read is skipped with a warning. Never throws.
 IoregDump ReadIoreg(std::string_view text, const ClassChains& extra = {});
+// The dump as facts: its entries and displays, the first display as the main one, the console
+// user's names, and the release its kernel's Darwin version names.
+Imported ImportIoreg(IoregDump dump);
 
 }  // namespace macos::described

@@ -17,6 +17,7 @@
 #include "codecs/MacRoman.h"
 #include "macos/sources/described/formats/SizedLists.h"
 #include "macos/sources/described/formats/TextLines.h"
+#include "macos/sources/described/facts/VersionFacts.h"
 
 namespace macos::described {
 namespace {
@@ -975,7 +976,14 @@ Imported ReadMachineFile(std::string_view text) {
     }
     ModelReader reader;
     reader.Read(*builder.root);
-    if (reader.result.error) reader.result.warnings.clear();
+    if (reader.result.error) {
+        reader.result.warnings.clear();
+    } else {
+        // A machine file that states sys1..sys3 or sysv states the version exactly.
+        for (OSType selector : kVersionSelectors)
+            if (reader.result.machine.gestalt.count(selector))
+                reader.result.versionOrigin = VersionOrigin::ProductVersion;
+    }
     return std::move(reader.result);
 }
 

@@ -1,0 +1,43 @@
+// The capture formats a described machine is read from, one row each: how the format is told
+// apart by its content, and its reader, which turns the text into what it states (Imported). The
+// assembly of a machine reaches the readers through this table alone; a new format is a reader
+// and a row here.
+#pragma once
+#include <string_view>
+
+#include "macos/model/Origin.h"
+#include "macos/sources/described/facts/IOKitClasses.h"
+#include "macos/sources/described/facts/Imported.h"
+
+namespace macos::described {
+
+enum class Format {
+    Unknown,
+    MachineFile,
+    Ioreg,
+    Sysctl,
+    SwVers,
+    VmStat,
+    SystemProfilerText,
+    SystemProfilerXml
+};
+
+struct CaptureFormat {
+    Format format;
+    // Whether the text (or its first bytes) is of this format, judged by its content alone.
+    bool (*detects)(std::string_view text);
+    // The text as the facts it states; `extraClasses` are class chains that machine files loaded
+    // beside it give (only registry readers use them).
+    Imported (*read)(std::string_view text, const ClassChains& extraClasses);
+    // What the origins of its facts are: a key of a machine file, or a line of a capture.
+    OriginKind origins;
+};
+
+// The row of the text's format: the first, in the table's order, whose detector accepts it (an
+// `.spx` is XML before it could be anything else; a machine file is any JSON object); null for a
+// text of no known format.
+const CaptureFormat* FindFormat(std::string_view text);
+// The format the text is in, judged by its content alone.
+Format FormatOf(std::string_view text);
+
+}  // namespace macos::described
