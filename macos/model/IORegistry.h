@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "macos/interfaces/libSystem/MachHost.h"
+#include "macos/types/MachTypes.h"
 #include "macos/model/Origin.h"
 #include "macos/plist/PropertyListXML.h"
 

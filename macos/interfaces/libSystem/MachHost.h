@@ -1,22 +1,15 @@
 // The Mach host interface: the host port, its page size and its virtual-memory statistics.
 #pragma once
-#include "macos/types/MacTypes.h"
+#include "macos/types/MachTypes.h"
 
 namespace macos {
 
-using kern_return_t = int;
-using natural_t = UInt32;
-using integer_t = SInt32;
-using mach_port_t = natural_t;
 using host_t = mach_port_t;
 using vm_size_t = uintptr_t;
 using host_flavor_t = integer_t;
 using host_info_t = integer_t*;
 using mach_msg_type_number_t = natural_t;
 
-constexpr kern_return_t KERN_SUCCESS = 0;
-constexpr kern_return_t KERN_INVALID_ARGUMENT = 4;
-constexpr kern_return_t KERN_FAILURE = 5;
 constexpr host_flavor_t HOST_VM_INFO = 2;
 // Words of the virtual-memory statistics record; the first is the free page count.
 constexpr mach_msg_type_number_t HOST_VM_INFO_COUNT = 15;
