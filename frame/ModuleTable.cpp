@@ -1,5 +1,8 @@
 // One row per method, in the order programs see them; the declaration text is host-language text,
-// registered exactly as written.
+// registered exactly as written. It stands in frame/, the only file here that includes sysinfo/:
+// the table is the module definition the plugin's entry registers with the host (a host record,
+// frame's concern), and each row binds a native function of sysinfo/ to its declaration, so the
+// declaration and its function cannot drift apart.
 #include "frame/ModuleTable.h"
 
 #include <cstddef>
