@@ -22,8 +22,9 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "macos/sources/described/formats/KeyPositions.h"
 #include "codecs/MacRoman.h"
+#include "codecs/Utf8.h"
+#include "macos/sources/described/formats/KeyPositions.h"
 #include "macos/sources/described/formats/SizedLists.h"
 #include "macos/sources/described/formats/TextLines.h"
 
@@ -111,7 +112,7 @@ class ValueReader {
             if (text_[i] != '"') continue;
             char next = At(i + 1);
             if (next == ',' || next == '}' || next == ')') {
-                out = PropertyString(MacRomanToUTF8(text_.substr(start, i - start)));
+                out = PropertyString(codecs::MacRomanToUTF8(text_.substr(start, i - start)));
                 pos_ = i + 1;
                 return Outcome::Whole;
             }
@@ -244,7 +245,7 @@ class ValueReader {
                 pos_ = text_.size();
                 return Outcome::Partial;
             }
-            std::string key = MacRomanToUTF8(text_.substr(start, end - start));
+            std::string key = codecs::MacRomanToUTF8(text_.substr(start, end - start));
             pos_ = end + 2;
             Node value;
             Outcome outcome = Outcome::Whole;
@@ -449,7 +450,7 @@ class Reader {
             Warn(number, "a property line without \" = \"; skipped");
             return;
         }
-        std::string key = MacRomanToUTF8(rest.substr(1, keyEnd - 1));
+        std::string key = codecs::MacRomanToUTF8(rest.substr(1, keyEnd - 1));
         std::string_view text = rest.substr(std::min(keyEnd + 4, rest.size()));
         // Where ioreg cut a line at the terminal's width it printed a "$"; no value ends in one.
         bool cut = lines_.Unterminated();
@@ -554,7 +555,7 @@ class Reader {
         --budget_;
         value = Node();
         if (text.size() >= 2 && text.back() == '"') {
-            value = PropertyString(MacRomanToUTF8(text.substr(1, text.size() - 2)));
+            value = PropertyString(codecs::MacRomanToUTF8(text.substr(1, text.size() - 2)));
             return true;
         }
         std::string joined(text.substr(1));
@@ -569,7 +570,7 @@ class Reader {
             joined += '\n';
             if (!line.empty() && line.back() == '"') {
                 joined.append(line.substr(0, line.size() - 1));
-                value = PropertyString(MacRomanToUTF8(joined));
+                value = PropertyString(codecs::MacRomanToUTF8(joined));
                 return true;
             }
             joined.append(line);
