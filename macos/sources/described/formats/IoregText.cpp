@@ -464,7 +464,8 @@ class Reader {
             if (!cutColumns_) {
                 cutColumns_ = 0;
                 for (std::string_view part : {prefix, rest})
-                    for (char c : part) *cutColumns_ += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+                    for (char c : part)
+                        *cutColumns_ += !codecs::IsUTF8Continuation(static_cast<unsigned char>(c));
             }
             cutKind = "lines cut at " + std::to_string(*cutColumns_) + " columns";
         }
