@@ -18,7 +18,7 @@ namespace {
 
 // The bytes as lower-case hexadecimal pairs, a blank between each two.
 std::string SpacedHex(const std::string& bytes) {
-    std::string hex = macos::described::HexOfBytes(bytes), out;
+    std::string hex = codecs::HexOfBytes(bytes), out;
     for (size_t i = 0; i < hex.size(); i += 2) out += (i ? " " : "") + hex.substr(i, 2);
     return out;
 }
@@ -224,7 +224,7 @@ nlohmann::json ExplanationJson(const Explanation& explained,
         nlohmann::json one = {{"piece", piece.name}, {"method", piece.method}};
         if (piece.bytes) {
             one["value"] = ValueJson(*piece.explained.value);
-            one["hex"] = macos::described::HexOfBytes(*piece.bytes);
+            one["hex"] = codecs::HexOfBytes(*piece.bytes);
         } else {
             one["value"] = nullptr;
             one["leftOut"] = piece.missing;
@@ -233,7 +233,7 @@ nlohmann::json ExplanationJson(const Explanation& explained,
         pieces.push_back(one);
     }
     out["pieces"] = pieces;
-    out["hashed"] = macos::described::HexOfBytes(machineID->hashed);
+    out["hashed"] = codecs::HexOfBytes(machineID->hashed);
     out["digest"] = machineID->digest;
     return out;
 }

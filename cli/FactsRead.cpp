@@ -119,7 +119,7 @@ void AppendNode(std::string& out, const macos::plist::Node& node) {
         case NodeKind::Integer: out += std::to_string(node.integer()); break;
         case NodeKind::Real: out += std::to_string(node.real()); break;
         case NodeKind::Boolean: out += node.boolean() ? "Yes" : "No"; break;
-        case NodeKind::Data: out += "<" + macos::described::HexOfBytes(node.bytes()) + ">"; break;
+        case NodeKind::Data: out += "<" + codecs::HexOfBytes(node.bytes()) + ">"; break;
         case NodeKind::Array:
             out += "(";
             for (size_t i = 0; i < node.items().size() && out.size() <= 300; ++i) {

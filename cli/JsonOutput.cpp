@@ -15,7 +15,7 @@ nlohmann::json StringJson(const StringValue& value) {
     return {{"text", text.text ? nlohmann::json(*text.text) : nlohmann::json(nullptr)},
             {"exact", text.exact},
             {"encoding", value.encoding},
-            {"hex", macos::described::HexOfBytes(value.bytes)}};
+            {"hex", codecs::HexOfBytes(value.bytes)}};
 }
 
 nlohmann::json ValueJson(const Value& value) {

@@ -14,7 +14,7 @@ std::string PlainValueText(const host::Value& value) {
     if (text.text && text.exact) return host::Printable(*text.text);
     // UTF-8 shows its invalid bytes as escapes, as the listing does.
     if (string->encoding == host::kUTF8) return host::Printable(string->bytes);
-    return macos::described::HexOfBytes(string->bytes);
+    return codecs::HexOfBytes(string->bytes);
 }
 
 }  // namespace cli

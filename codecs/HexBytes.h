@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace macos::described {
+namespace codecs {
 
 // The bytes of "4d61" (either case); absent for an odd count or any other character.
 inline std::optional<std::string> BytesOfHex(std::string_view hex) {
@@ -37,4 +37,4 @@ inline std::string HexOfBytes(std::string_view bytes) {
     return hex;
 }
 
-}  // namespace macos::described
+}  // namespace codecs

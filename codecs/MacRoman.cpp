@@ -1,9 +1,11 @@
+// The Mac OS Roman table and the conversions over it; the rules are in MacRoman.h.
 #include "codecs/MacRoman.h"
 
 #include <cstdint>
-#include <optional>
 
-namespace macos::described {
+#include "codecs/Utf8.h"
+
+namespace codecs {
 namespace {
 
 // The characters of the bytes 0x80 to 0xFF, sixteen to a row.
@@ -26,78 +28,38 @@ constexpr uint16_t kHighHalf[128] = {
     0x00AF, 0x02D8, 0x02D9, 0x02DA, 0x00B8, 0x02DD, 0x02DB, 0x02C7,
 };
 
-// The character at the front of the text, which moves past it; absent for bytes that are not
-// UTF-8.
-std::optional<char32_t> NextCharacter(std::string_view& text) {
-    auto byte = [&](size_t i) { return uint8_t(text[i]); };
-    uint8_t lead = byte(0);
-    size_t length = lead < 0x80                   ? 1
-                    : lead >= 0xC2 && lead < 0xE0 ? 2
-                    : lead >= 0xE0 && lead < 0xF0 ? 3
-                    : lead >= 0xF0 && lead < 0xF5 ? 4
-                                                  : 0;
-    if (length == 0 || text.size() < length) return std::nullopt;
-    char32_t c = length == 1   ? lead
-                 : length == 2 ? lead & 0x1F
-                 : length == 3 ? lead & 0x0F
-                               : lead & 0x07;
-    for (size_t i = 1; i < length; ++i) {
-        if ((byte(i) & 0xC0) != 0x80) return std::nullopt;
-        c = (c << 6) | (byte(i) & 0x3F);
-    }
-    constexpr char32_t kLeast[5] = {0, 0, 0x80, 0x800, 0x10000};
-    if (c < kLeast[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return std::nullopt;
-    text.remove_prefix(length);
-    return c;
+}  // namespace
+
+char32_t MacRomanCharacter(unsigned char byte) {
+    return byte < 0x80 ? char32_t{byte} : char32_t{kHighHalf[byte - 0x80]};
 }
 
-}  // namespace
+std::optional<unsigned char> MacRomanByte(char32_t code) {
+    if (code < 0x80) return static_cast<unsigned char>(code);
+    for (size_t i = 0; i < 128; ++i)
+        if (kHighHalf[i] == code) return static_cast<unsigned char>(0x80 + i);
+    return std::nullopt;
+}
 
 std::string MacRomanToUTF8(std::string_view text) {
     std::string out;
     out.reserve(text.size());
-    for (char c : text) {
-        auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x80) {
-            out += c;
-            continue;
-        }
-        uint16_t code = kHighHalf[byte - 0x80];
-        if (code < 0x800) {
-            out += char(0xC0 | (code >> 6));
-        } else {
-            out += char(0xE0 | (code >> 12));
-            out += char(0x80 | ((code >> 6) & 0x3F));
-        }
-        out += char(0x80 | (code & 0x3F));
-    }
+    for (char c : text) AppendUTF8(out, MacRomanCharacter(static_cast<unsigned char>(c)));
     return out;
 }
-
-size_t UTF8Prefix(std::string_view bytes) {
-    size_t whole = bytes.size();
-    while (!bytes.empty())
-        if (!NextCharacter(bytes)) break;
-    return whole - bytes.size();
-}
-
-bool IsUTF8(std::string_view bytes) { return UTF8Prefix(bytes) == bytes.size(); }
 
 std::optional<std::string> UTF8ToMacRoman(std::string_view text) {
     std::string out;
-    while (!text.empty()) {
-        auto c = NextCharacter(text);
-        if (!c) return std::nullopt;
-        if (*c < 0x80) {
-            out += char(*c);
-            continue;
-        }
-        size_t i = 0;
-        while (i < 128 && kHighHalf[i] != *c) ++i;
-        if (i == 128) return std::nullopt;
-        out += char(0x80 + i);
+    out.reserve(text.size());
+    for (size_t at = 0; at < text.size();) {
+        const DecodeStep step = UTF8At(text, at);
+        if (!step.valid) return std::nullopt;
+        const auto byte = MacRomanByte(step.code);
+        if (!byte) return std::nullopt;
+        out += static_cast<char>(*byte);
+        at += step.length;
     }
     return out;
 }
 
-}  // namespace macos::described
+}  // namespace codecs

@@ -4,7 +4,10 @@
 #include "frame/StringBuild.h"
 
 #include <cstring>
+#include <string_view>
 
+#include "codecs/ByteOrder.h"
+#include "codecs/Utf16.h"
 #include "frame/ClearMemory.h"
 #include "frame/HostServices.h"
 
@@ -27,39 +30,27 @@ REALstring ConvertedFromUTF16(const void* data, int32_t count) {
     return utf8;
 }
 
-// Writes one UTF-32 unit as UTF-16 units; returns how many (1 or 2).
-int PutUTF16(uint32_t unit, uint16_t* out) {
-    // A code point above 0xFFFF becomes its surrogate pair and a unit that is no code point
-    // becomes U+FFFD; keeping the low 16 bits alone would corrupt the text.
-    if (unit > 0x10FFFF || (unit >= 0xD800 && unit <= 0xDFFF)) unit = 0xFFFD;
-    if (unit < 0x10000) {
-        out[0] = uint16_t(unit);
-        return 1;
-    }
-    unit -= 0x10000;
-    out[0] = uint16_t(0xD800 + (unit >> 10));
-    out[1] = uint16_t(0xDC00 + (unit & 0x3FF));
-    return 2;
-}
-
 REALstring FromUTF32(const void* data, int64_t count) {
     int64_t units = count / 4;  // trailing bytes of a partial unit are ignored
     // Room for the worst case, a surrogate pair for every unit. (For more than 536,870,910 units
     // that is 2^31 bytes or more, which AllocateClearMemory refuses: the result is then null.)
-    uint16_t frame[2 * kFrameUTF32Units];
-    uint16_t* buffer = frame;
-    uint16_t* heap = nullptr;
+    char16_t frame[2 * kFrameUTF32Units];
+    char16_t* buffer = frame;
+    char16_t* heap = nullptr;
     if (units > kFrameUTF32Units) {
-        heap = static_cast<uint16_t*>(AllocateClearMemory(4 * units + 4));
+        heap = static_cast<char16_t*>(AllocateClearMemory(4 * units + 4));
         if (!heap) return nullptr;
         buffer = heap;
     }
-    const unsigned char* bytes = static_cast<const unsigned char*>(data);
+    const std::string_view bytes(static_cast<const char*>(data), size_t(4 * units));
     int64_t written = 0;
     for (int64_t i = 0; i < units; ++i) {
-        uint32_t unit;
-        std::memcpy(&unit, bytes + 4 * i, sizeof unit);
-        written += PutUTF16(unit, buffer + written);
+        // A code point above 0xFFFF becomes its surrogate pair and a unit that is no code point
+        // becomes U+FFFD; keeping the low 16 bits alone would corrupt the text.
+        char16_t pair[2];
+        const size_t made = codecs::EncodeUTF16(
+            codecs::UnitAt(bytes, size_t(4 * i), 4, codecs::kMachineOrder), pair);
+        for (size_t k = 0; k < made; ++k) buffer[written++] = pair[k];
     }
     // At most two 16-bit units for every four bytes of input: the bytes built fit the host's count.
     REALstring result = ConvertedFromUTF16(buffer, int32_t(2 * written));

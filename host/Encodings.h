@@ -1,5 +1,6 @@
 // Text encoding conversion for our host runtime: bytes in one of the host's encoding identifiers
-// to code points and back. Pure functions over their arguments; only the standard library.
+// to code points and back. Pure functions of their arguments, built on the project's codecs
+// (codecs/), which hold the one table or decoder of each encoding.
 //
 // Rules, the same for every caller:
 // - UTF-16 and UTF-32 bytes are in this machine's own byte order. No byte-order mark is written,

@@ -2,39 +2,11 @@
 
 #include <cstdio>
 
+#include "codecs/Utf8.h"
 #include "host/Encodings.h"
 
 namespace host {
 namespace {
-
-// The length of the well-formed UTF-8 sequence at the start of bytes, with its code point; 0
-// when it is not one (overlong forms, surrogates and values above U+10FFFF included).
-size_t SequenceAt(std::string_view bytes, char32_t& code) {
-    auto byte = [&](size_t i) { return static_cast<unsigned char>(bytes[i]); };
-    unsigned char lead = byte(0);
-    if (lead < 0x80) {
-        code = lead;
-        return 1;
-    }
-    size_t length;
-    char32_t low;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2, code = lead & 0x1F, low = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3, code = lead & 0x0F, low = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4, code = lead & 0x07, low = 0x10000;
-    } else {
-        return 0;
-    }
-    if (bytes.size() < length) return 0;
-    for (size_t i = 1; i < length; ++i) {
-        if ((byte(i) & 0xC0) != 0x80) return 0;
-        code = (code << 6) | (byte(i) & 0x3F);
-    }
-    if (code < low || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
-    return length;
-}
 
 bool ActsOnTheLine(char32_t code) {
     return (code >= 0x80 && code <= 0x9F) || code == 0x200E || code == 0x200F ||
@@ -75,11 +47,14 @@ std::string Printable(std::string_view bytes, bool quoted) {
         out.append(bytes.data(), plain);
         bytes.remove_prefix(plain);
         if (bytes.empty()) break;
-        char32_t code = 0;
-        size_t length = SequenceAt(bytes, code);
-        if (length == 0) {
-            AppendEscape(out, "\\x%02X", static_cast<unsigned char>(bytes[0]));
-            bytes.remove_prefix(1);
+        const codecs::DecodeStep step = codecs::UTF8At(bytes, 0);
+        const char32_t code = step.code;
+        const size_t length = step.length;
+        if (!step.valid) {
+            // Each byte of the piece, so the escapes give back the bytes themselves.
+            for (size_t k = 0; k < length; ++k)
+                AppendEscape(out, "\\x%02X", static_cast<unsigned char>(bytes[k]));
+            bytes.remove_prefix(length);
             continue;
         }
         if (code == '\n') {

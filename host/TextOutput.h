@@ -1,6 +1,6 @@
 // Text of host strings for people: their characters as UTF-8 with every bad piece repaired, and
-// a form of any text that is safe to write to a terminal in one line. Pure functions; only the
-// standard library.
+// a form of any text that is safe to write to a terminal in one line. Pure functions over the
+// project's UTF-8 codec.
 #pragma once
 #include <cstdint>
 #include <optional>

@@ -38,8 +38,8 @@ TEST(PlainValueTest, EachKindOfValue) {
 
 // Bytes written as hexadecimal pairs read back as the same bytes.
 TEST(PlainValueTest, HexOfBytes) {
-    using macos::described::BytesOfHex;
-    using macos::described::HexOfBytes;
+    using codecs::BytesOfHex;
+    using codecs::HexOfBytes;
     EXPECT_EQ(HexOfBytes(""), "");
     EXPECT_EQ(HexOfBytes(std::string("\x00\x0f\xf0\xff", 4)), "000ff0ff");
     std::string every;

@@ -1,7 +1,7 @@
 // Strict XML property-list parser: a recursive descent over the document
 // bytes with one cursor, every read bounds-checked against the view. Relies
-// only on the C++ standard library (std::from_chars for numbers, so the
-// result does not depend on the C locale).
+// on the C++ standard library (std::from_chars for numbers, so the result
+// does not depend on the C locale) and the project's UTF-8 codec.
 #include "macos/plist/PropertyListXML.h"
 
 #include <charconv>
@@ -9,6 +9,9 @@
 #include <cstring>
 #include <set>
 #include <system_error>
+
+#include "codecs/Unicode.h"
+#include "codecs/Utf8.h"
 
 namespace macos::plist {
 namespace {
@@ -41,58 +44,15 @@ size_t ValidUtf8Prefix(std::string_view s) {
                 continue;
             }
         }
-        const unsigned char c = static_cast<unsigned char>(s[i]);
-        if (c == 0) return i;
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        size_t length;
-        uint32_t cp;
-        if (c >= 0xC2 && c <= 0xDF) {
-            length = 2;
-            cp = c & 0x1F;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            length = 3;
-            cp = c & 0x0F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            length = 4;
-            cp = c & 0x07;
-        } else {
-            return i;
-        }
-        if (s.size() - i < length) return i;
-        for (size_t k = 1; k < length; ++k) {
-            const unsigned char t = static_cast<unsigned char>(s[i + k]);
-            if ((t & 0xC0) != 0x80) return i;
-            cp = (cp << 6) | (t & 0x3F);
-        }
-        if ((length == 3 && cp < 0x800) || (length == 4 && cp < 0x10000)) return i;
-        if ((cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) return i;
-        i += length;
+        if (s[i] == 0) return i;
+        const codecs::DecodeStep step = codecs::UTF8At(s, i);
+        if (!step.valid) return i;
+        i += step.length;
     }
     return i;
 }
 
 bool IsValidUtf8(std::string_view s) { return ValidUtf8Prefix(s) == s.size(); }
-
-void AppendUtf8(std::string& out, uint32_t cp) {
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-}
 
 bool ParseInteger(std::string_view s, int64_t& out) {
     std::string_view digits = s;
@@ -346,8 +306,8 @@ class Parser {
                 ++pos_;
             }
             if (!Consume(";")) return false;
-            if (cp == 0 || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) return false;
-            AppendUtf8(out, cp);
+            if (cp == 0 || !codecs::IsScalarValue(cp)) return false;
+            codecs::AppendUTF8(out, cp);
             return true;
         }
         static constexpr std::pair<std::string_view, char> kEntities[] = {

@@ -111,7 +111,8 @@ CFMutableDictionaryRef NewDictionary();
 // only reference to what it contains.
 CFTypeRef CFObjectOfNode(const plist::Node& node);
 
-// The UTF-16 units of UTF-8 text; false when the text is not valid UTF-8.
+// The UTF-16 units of UTF-8 text; false when the text is not valid UTF-8 (or, with
+// replaceInvalid, U+FFFD for each byte of a bad piece).
 bool UTF8ToUTF16(const std::string& text, std::u16string& units, bool replaceInvalid);
 // UTF-8 of UTF-16 units; false at a lone surrogate (or, with replaceInvalid, U+FFFD for it).
 bool UTF16ToUTF8(const std::u16string& units, std::string& text, bool replaceInvalid);

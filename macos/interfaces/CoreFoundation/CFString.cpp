@@ -3,83 +3,39 @@
 #include <memory>
 #include <mutex>
 
+#include "codecs/Unicode.h"
+#include "codecs/Utf16.h"
+#include "codecs/Utf8.h"
 #include "macos/interfaces/CoreFoundation/CFObjects.h"
 #include "macos/model/CallLog.h"
 #include "macos/model/Machine.h"
 
 namespace macos {
 
+// Without replaceInvalid a bad piece refuses the text, as CFStringCreateWithCString does; with
+// it each byte of the piece becomes a U+FFFD of its own.
 bool UTF8ToUTF16(const std::string& text, std::u16string& units, bool replaceInvalid) {
     units.clear();
-    size_t i = 0;
-    while (i < text.size()) {
-        auto byte = [&](size_t k) { return k < text.size() ? UInt8(text[k]) : UInt8(0); };
-        UInt8 lead = byte(i);
-        UInt32 code = 0;
-        size_t extra = 0;
-        UInt32 minimum = 0;
-        if (lead < 0x80) {
-            code = lead;
-        } else if (lead >= 0xC2 && lead <= 0xDF) {
-            code = lead & 0x1F, extra = 1, minimum = 0x80;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            code = lead & 0x0F, extra = 2, minimum = 0x800;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            code = lead & 0x07, extra = 3, minimum = 0x10000;
+    for (size_t at = 0; at < text.size();) {
+        const codecs::DecodeStep step = codecs::UTF8At(text, at);
+        if (step.valid) {
+            codecs::AppendUTF16(units, step.code);
         } else {
-            extra = size_t(-1);
-        }
-        bool valid = extra != size_t(-1);
-        for (size_t k = 1; valid && k <= extra; ++k) {
-            UInt8 next = byte(i + k);
-            valid = i + k < text.size() && (next & 0xC0) == 0x80;
-            code = (code << 6) | (next & 0x3F);
-        }
-        valid = valid && code >= minimum && code <= 0x10FFFF && !(code >= 0xD800 && code <= 0xDFFF);
-        if (!valid) {
             if (!replaceInvalid) return false;
-            units.push_back(0xFFFD);
-            ++i;
-            continue;
+            units.append(step.length, char16_t(codecs::kReplacementCharacter));
         }
-        i += extra + 1;
-        if (code >= 0x10000) {
-            code -= 0x10000;
-            units.push_back(char16_t(0xD800 + (code >> 10)));
-            units.push_back(char16_t(0xDC00 + (code & 0x3FF)));
-        } else {
-            units.push_back(char16_t(code));
-        }
+        at += step.length;
     }
     return true;
 }
 
 bool UTF16ToUTF8(const std::u16string& units, std::string& text, bool replaceInvalid) {
     text.clear();
-    for (size_t i = 0; i < units.size(); ++i) {
-        UInt32 code = units[i];
-        if (code >= 0xD800 && code <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
-            units[i + 1] <= 0xDFFF) {
-            code = 0x10000 + ((code - 0xD800) << 10) + (units[++i] - 0xDC00);
-        } else if (code >= 0xD800 && code <= 0xDFFF) {
-            if (!replaceInvalid) return false;
-            code = 0xFFFD;
-        }
-        if (code < 0x80) {
-            text += char(code);
-        } else if (code < 0x800) {
-            text += char(0xC0 | (code >> 6));
-            text += char(0x80 | (code & 0x3F));
-        } else if (code < 0x10000) {
-            text += char(0xE0 | (code >> 12));
-            text += char(0x80 | ((code >> 6) & 0x3F));
-            text += char(0x80 | (code & 0x3F));
-        } else {
-            text += char(0xF0 | (code >> 18));
-            text += char(0x80 | ((code >> 12) & 0x3F));
-            text += char(0x80 | ((code >> 6) & 0x3F));
-            text += char(0x80 | (code & 0x3F));
-        }
+    for (size_t at = 0; at < units.size();) {
+        const codecs::DecodeStep step = codecs::UTF16At(units, at);
+        if (!step.valid && !replaceInvalid) return false;
+        codecs::AppendUTF8(text, step.valid ? step.code : codecs::kReplacementCharacter);
+        at += step.length;
     }
     return true;
 }

@@ -3,6 +3,7 @@
 // Without fontconfig, or without a match, the machine has no system font, and its name is empty.
 #include "macos/sources/live/LiveFonts.h"
 
+#include "codecs/Utf8.h"
 #include "macos/sources/live/Fontconfig.h"
 
 namespace macos::live {
@@ -14,7 +15,7 @@ std::string MacRomanFontName(const std::string& family) {
         if (c == '\n' || c == '\r') continue;
         if (c < 0x80) {
             name += char(c);
-        } else if ((c & 0xC0) != 0x80) {
+        } else if (!codecs::IsUTF8Continuation(c)) {
             name += '?';  // one mark for each character that has no Mac Roman byte here
         }
     }

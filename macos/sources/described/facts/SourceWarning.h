@@ -5,6 +5,8 @@
 #include <string_view>
 #include <utility>
 
+#include "codecs/Utf8.h"
+
 namespace macos::described {
 
 struct SourceWarning {
@@ -27,7 +29,7 @@ constexpr size_t kMostQuoted = 40;
 inline std::string Excerpt(std::string_view text) {
     size_t end = 0;
     auto continues = [&](size_t at) {
-        return at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80;
+        return at < text.size() && codecs::IsUTF8Continuation(static_cast<unsigned char>(text[at]));
     };
     // A character is a byte and at most three continuation bytes, however bad the bytes are.
     for (size_t characters = 0; end < text.size() && characters < kMostQuoted; ++characters) {

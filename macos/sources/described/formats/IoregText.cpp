@@ -22,9 +22,10 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "macos/sources/described/formats/KeyPositions.h"
 #include "codecs/MacRoman.h"
+#include "codecs/Utf8.h"
 #include "macos/sources/described/facts/VersionFacts.h"
+#include "macos/sources/described/formats/KeyPositions.h"
 #include "macos/sources/described/formats/SizedLists.h"
 #include "macos/sources/described/formats/TextLines.h"
 
@@ -112,7 +113,7 @@ class ValueReader {
             if (text_[i] != '"') continue;
             char next = At(i + 1);
             if (next == ',' || next == '}' || next == ')') {
-                out = PropertyString(MacRomanToUTF8(text_.substr(start, i - start)));
+                out = PropertyString(codecs::MacRomanToUTF8(text_.substr(start, i - start)));
                 pos_ = i + 1;
                 return Outcome::Whole;
             }
@@ -245,7 +246,7 @@ class ValueReader {
                 pos_ = text_.size();
                 return Outcome::Partial;
             }
-            std::string key = MacRomanToUTF8(text_.substr(start, end - start));
+            std::string key = codecs::MacRomanToUTF8(text_.substr(start, end - start));
             pos_ = end + 2;
             Node value;
             Outcome outcome = Outcome::Whole;
@@ -450,7 +451,7 @@ class Reader {
             Warn(number, "a property line without \" = \"; skipped");
             return;
         }
-        std::string key = MacRomanToUTF8(rest.substr(1, keyEnd - 1));
+        std::string key = codecs::MacRomanToUTF8(rest.substr(1, keyEnd - 1));
         std::string_view text = rest.substr(std::min(keyEnd + 4, rest.size()));
         // Where ioreg cut a line at the terminal's width it printed a "$"; no value ends in one.
         bool cut = lines_.Unterminated();
@@ -464,7 +465,8 @@ class Reader {
             if (!cutColumns_) {
                 cutColumns_ = 0;
                 for (std::string_view part : {prefix, rest})
-                    for (char c : part) *cutColumns_ += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+                    for (char c : part)
+                        *cutColumns_ += !codecs::IsUTF8Continuation(static_cast<unsigned char>(c));
             }
             cutKind = "lines cut at " + std::to_string(*cutColumns_) + " columns";
         }
@@ -555,7 +557,7 @@ class Reader {
         --budget_;
         value = Node();
         if (text.size() >= 2 && text.back() == '"') {
-            value = PropertyString(MacRomanToUTF8(text.substr(1, text.size() - 2)));
+            value = PropertyString(codecs::MacRomanToUTF8(text.substr(1, text.size() - 2)));
             return true;
         }
         std::string joined(text.substr(1));
@@ -570,7 +572,7 @@ class Reader {
             joined += '\n';
             if (!line.empty() && line.back() == '"') {
                 joined.append(line.substr(0, line.size() - 1));
-                value = PropertyString(MacRomanToUTF8(joined));
+                value = PropertyString(codecs::MacRomanToUTF8(joined));
                 return true;
             }
             joined.append(line);

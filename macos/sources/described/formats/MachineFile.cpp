@@ -13,8 +13,9 @@
 #include <unordered_map>
 
 #include "codecs/HexBytes.h"
-#include "macos/sources/described/formats/KeyPositions.h"
 #include "codecs/MacRoman.h"
+#include "codecs/Utf8.h"
+#include "macos/sources/described/formats/KeyPositions.h"
 #include "macos/sources/described/formats/SizedLists.h"
 #include "macos/sources/described/formats/TextLines.h"
 #include "macos/sources/described/facts/VersionFacts.h"
@@ -515,7 +516,8 @@ class ModelReader {
         if (v.kind() != Value::Kind::Object || v.members().size() != 1 || v.members()[0].first != "data")
             return std::nullopt;
         const Value& hex = v.members()[0].second;
-        auto bytes = hex.kind() == Value::Kind::String ? BytesOfHex(hex.text()) : std::nullopt;
+        auto bytes =
+            hex.kind() == Value::Kind::String ? codecs::BytesOfHex(hex.text()) : std::nullopt;
         if (!bytes)
             Error(hex, Quoted(what) + ": data must be an even number of hexadecimal digits");
         return bytes;
@@ -582,7 +584,7 @@ class ModelReader {
             return code;
         }
         if (key.size() == 10 && key[0] == '0' && (key[1] == 'x' || key[1] == 'X')) {
-            auto bytes = BytesOfHex(key.substr(2));
+            auto bytes = codecs::BytesOfHex(key.substr(2));
             if (!bytes) return std::nullopt;
             OSType code = 0;
             for (unsigned char c : *bytes) code = (code << 8) | c;
@@ -837,7 +839,7 @@ class ModelReader {
             } else if (key == "name") {
                 auto text = Text(value, key);
                 if (!text) return;
-                auto roman = UTF8ToMacRoman(*text);
+                auto roman = codecs::UTF8ToMacRoman(*text);
                 if (!roman || roman->size() > 255)
                     return Error(
                         value,
@@ -869,9 +871,9 @@ class ModelReader {
 
 using Json = nlohmann::ordered_json;
 
-Json DataValue(std::string_view bytes) { return Json{{"data", HexOfBytes(bytes)}}; }
+Json DataValue(std::string_view bytes) { return Json{{"data", codecs::HexOfBytes(bytes)}}; }
 Json TextOrDataValue(const std::string& bytes) {
-    return IsUTF8(bytes) ? Json(bytes) : DataValue(bytes);
+    return codecs::IsUTF8(bytes) ? Json(bytes) : DataValue(bytes);
 }
 
 
@@ -904,7 +906,7 @@ Json MembersJson(const std::vector<std::pair<std::string, plist::Node>>& members
 Json PropertyJson(const plist::Node& node) {
     switch (node.kind()) {
         case plist::Node::Kind::String:
-            return IsUTF8(node.text()) ? Json(node.text()) : DataValue(node.text());
+            return codecs::IsUTF8(node.text()) ? Json(node.text()) : DataValue(node.text());
         case plist::Node::Kind::Integer:
             return Json(node.integer());
         case plist::Node::Kind::Real:
@@ -959,7 +961,7 @@ bool LooksLikeMachineFile(std::string_view text) {
 
 Imported ReadMachineFile(std::string_view text) {
     Imported result;
-    size_t valid = UTF8Prefix(text);
+    size_t valid = codecs::UTF8Prefix(text);
     if (valid != text.size()) {
         result.error = SourceWarning{LineAt(text, valid), "the file is not UTF-8 text"};
         return result;
@@ -1079,8 +1081,8 @@ std::string WriteMachineFile(const Machine& m, const ClassChains& ioKitClasses) 
         out["renderers"] = renderers;
     }
     if (m.systemFont)
-        out["systemFont"] =
-            Json{{"family", m.systemFont->family}, {"name", MacRomanToUTF8(m.systemFont->name)}};
+        out["systemFont"] = Json{{"family", m.systemFont->family},
+                                 {"name", codecs::MacRomanToUTF8(m.systemFont->name)}};
     if (!ioKitClasses.empty()) {
         Json classes = Json::object();
         for (const auto& [name, chain] : ioKitClasses) classes[name] = chain;

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "codecs/MacRoman.h"
+#include "codecs/Utf8.h"
 #include "macos/sources/described/formats/TextLines.h"
 
 namespace macos::described {
@@ -149,7 +149,7 @@ SystemReport ReadSystemProfilerText(std::string_view text) {
             break;
         }
         if (!SplitLine(line, indent, title, label, value)) continue;
-        if (UTF8Prefix(line) != line.size()) {
+        if (codecs::UTF8Prefix(line) != line.size()) {
             report.warnings.push_back({lines.number(), "not UTF-8 text, skipped"});
             continue;
         }

@@ -267,7 +267,7 @@ std::optional<std::string> AddressBytes(std::string_view text) {
         if (i + 2 < text.size() && text[i + 2] != ':') return std::nullopt;
         hex.append(text.substr(i, 2));
     }
-    return BytesOfHex(hex);
+    return codecs::BytesOfHex(hex);
 }
 
 // The built-in interface the registry marks primary is en0; its address, where the report gives
