@@ -56,16 +56,10 @@ void InstallLiveMachine(const std::string& root) {
     gInForce = {nullptr, std::move(source)};
 }
 
-std::shared_ptr<const Machine> CurrentMachine(Facts wanted) {
+std::shared_ptr<const Machine> CurrentMachine(Facts wanted, Origins origins) {
     InForce inForce = Current();
     if (inForce.described) return inForce.described;
-    return std::make_shared<const Machine>(inForce.live->Read(wanted));
-}
-
-std::shared_ptr<const Machine> CurrentMachineWithOrigins(Facts wanted) {
-    InForce inForce = Current();
-    if (inForce.described) return inForce.described;
-    return std::make_shared<const Machine>(inForce.live->Read(wanted, true));
+    return std::make_shared<const Machine>(inForce.live->Read(wanted, origins == Origins::Given));
 }
 
 Machine DescribeMachineInForce() {

@@ -206,14 +206,16 @@ void InstallMachine(Machine machine);
 // ("/" for this machine itself; another directory holds a dump of another machine's /proc, /sys
 // and /etc, and then nothing of this machine is read).
 void InstallLiveMachine(const std::string& root = "/");
+// Whether the facts read come with where each came from; a live machine spends nothing on
+// saying so unless asked.
+enum class Origins : bool { LeftOut, Given };
 // The facts of the machine in force that answer these groups; the live machine until a test
-// installs another. A described machine gives all of its facts whatever is asked.
-std::shared_ptr<const Machine> CurrentMachine(Facts wanted);
+// installs another. A described machine gives all of its facts whatever is asked, with its
+// origins as it was read; the live one is read afresh, with the files and calls it read when
+// origins are given.
+std::shared_ptr<const Machine> CurrentMachine(Facts wanted, Origins origins = Origins::LeftOut);
 // Every fact of the machine in force, as a described machine: the live one read afresh, whole.
 Machine DescribeMachineInForce();
-// The facts of the machine in force that answer these groups, with where each came from: a
-// described machine as it is, the live one read afresh with the files and calls it read.
-std::shared_ptr<const Machine> CurrentMachineWithOrigins(Facts wanted);
 // Every fact of this Linux machine, read afresh.
 Machine LiveMachine();
 
