@@ -6,6 +6,7 @@
 #include "host/TextOutput.h"
 #include "macos/model/Machine.h"
 #include "macos/sources/described/assembly/Import.h"
+#include "macos/sources/live/LiveMachine.h"
 
 namespace cli {
 namespace {

@@ -30,6 +30,7 @@
 #include "host/TextOutput.h"
 #include "macos/model/CallLog.h"
 #include "macos/model/Machine.h"
+#include "macos/sources/live/LiveMachine.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "macos/sources/described/formats/MachineFile.h"
+#include "macos/sources/live/LiveMachine.h"
 #include "tests/support/CaptureTest.h"
 #include "tests/support/Commands.h"
 
