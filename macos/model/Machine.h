@@ -217,9 +217,10 @@ class MachineSource {
 void InstallMachine(Machine machine);
 // Replaces it by a source read on every call (null: the default source, afresh).
 void InstallSource(std::shared_ptr<MachineSource> source);
-// The source in force until a machine or a source is installed. The model does not define it:
-// whoever starts the services chooses it, at link time (the library's start-up, with the live
-// machine at "/"), so no static initialisation comes first.
+// The source in force until a machine or a source is installed, made when a service first asks.
+// The model does not define it: the library that starts the services chooses it at link time
+// (macos/sources/live/DefaultSource.cpp: the live machine at "/"), so nothing hangs on the order
+// of static initialisation.
 std::shared_ptr<MachineSource> DefaultSource();
 // The facts of the machine in force that answer these groups; the live machine until a test
 // installs another. A described machine gives all of its facts whatever is asked, with its
@@ -228,4 +229,5 @@ std::shared_ptr<MachineSource> DefaultSource();
 std::shared_ptr<const Machine> CurrentMachine(Facts wanted, Origins origins = Origins::LeftOut);
 // Every fact of the machine in force, as a described machine: the live one read afresh, whole.
 Machine DescribeMachineInForce();
+
 }  // namespace macos
