@@ -1,11 +1,13 @@
 #include "cli/Compare.h"
 
 #include "cli/JsonOutput.h"
+#include "cli/StandardError.h"
 #include "host/PluginLoader.h"
 #include "host/Registry.h"
 #include "host/TextOutput.h"
 #include "macos/model/Machine.h"
 #include "macos/sources/described/assembly/Import.h"
+#include "macos/sources/live/LiveMachine.h"
 
 namespace cli {
 namespace {
@@ -188,22 +190,21 @@ nlohmann::json ComparisonJson(const std::string& oldMachine, const std::string& 
 
 int RunCompare(const std::string& oldMachine, const std::string& newMachine,
                const std::vector<std::string>& calls, const std::string& pluginPath,
-               const host::Settings& settings, bool json, FILE* out, FILE* err) {
+               const host::Settings& settings, bool json, FILE* out) {
     std::string error;
     auto old = AnswersOf(oldMachine, pluginPath, settings, calls, error);
     if (!old) {
-        std::fprintf(err, "plugin-host: %s\n", host::Printable(error).c_str());
+        PrintErrorLine("plugin-host: " + error);
         return 2;
     }
     auto now = AnswersOf(newMachine, pluginPath, settings, calls, error);
     if (!now) {
-        std::fprintf(err, "plugin-host: %s\n", host::Printable(error).c_str());
+        PrintErrorLine("plugin-host: " + error);
         return 2;
     }
     for (const auto& explained : old->calls)
         if (!explained.value) {
-            std::fprintf(err, "plugin-host: %s: %s\n", host::Printable(explained.call).c_str(),
-                         host::Printable(explained.error).c_str());
+            PrintErrorLine("plugin-host: " + explained.call + ": " + explained.error);
             return 2;
         }
     std::vector<Difference> differences = Differences(*old, *now);

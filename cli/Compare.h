@@ -47,12 +47,12 @@ nlohmann::json ComparisonJson(const std::string& oldMachine, const std::string& 
                               const std::vector<Difference>& differences,
                               const MachineAnswers& old, const MachineAnswers& now);
 
-// --compare OLD NEW [CALL...]: the differences in text or one JSON object on out, a line on err
-// for trouble. Returns 0 when every answer is equal, 1 when any differs, 2 when a machine, the
+// --compare OLD NEW [CALL...]: the differences in text or one JSON object on out, a line on
+// standard error for trouble. Returns 0 when every answer is equal, 1 when any differs, 2 when a machine, the
 // plugin or a call cannot be used, 4 when out cannot be written. The machine in force
 // afterwards is the new one.
 int RunCompare(const std::string& oldMachine, const std::string& newMachine,
                const std::vector<std::string>& calls, const std::string& pluginPath,
-               const host::Settings& settings, bool json, FILE* out, FILE* err);
+               const host::Settings& settings, bool json, FILE* out);
 
 }  // namespace cli

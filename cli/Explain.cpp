@@ -105,7 +105,7 @@ Explanation ExplainCall(const host::Module& module, const std::string& call) {
     std::vector<std::string> calls = RecordedCalls(module, call, result);
     explained.value = result.value;
     explained.error = result.error;
-    auto machine = macos::CurrentMachineWithOrigins(FactsNeeded(calls));
+    auto machine = macos::CurrentMachine(FactsNeeded(calls), macos::Origins::Given);
     explained.facts = FactsOfCalls(calls, machine);
     explained.machine = std::move(machine);
     return explained;
@@ -118,7 +118,7 @@ MachineIDExplanation ExplainMachineID(const host::Module& module) {
     std::vector<std::string> calls = RecordedCalls(module, "MachineID", result);
     out.call.value = result.value;
     out.call.error = result.error;
-    auto machine = macos::CurrentMachineWithOrigins(FactsNeeded(calls));
+    auto machine = macos::CurrentMachine(FactsNeeded(calls), macos::Origins::Given);
 
     // The pieces' calls, in order: the disk's search, then two searches of the platform expert
     // device, then the processor type.

@@ -30,6 +30,7 @@
 #include "host/TextOutput.h"
 #include "macos/model/CallLog.h"
 #include "macos/model/Machine.h"
+#include "macos/sources/live/LiveMachine.h"
 
 namespace {
 
@@ -270,7 +271,7 @@ int main(int argc, char** argv) {
         std::vector<std::string> compared(calls.begin() + 2, calls.end());
         int status = PrintedFrom([&](FILE* out) {
             return cli::RunCompare(calls[0], calls[1], compared, pluginPath, settings,
-                                   form == Form::kJson, out, stderr);
+                                   form == Form::kJson, out);
         });
         int written = Written();
         return written != kDone ? written : status;

@@ -9,6 +9,7 @@
 #include "macos/model/CallLog.h"
 #include "macos/interfaces/CoreFoundation/CoreFoundation.h"
 #include "macos/model/Machine.h"
+#include "macos/sources/live/LiveMachine.h"
 
 namespace {
 using namespace macos;

@@ -8,6 +8,7 @@
 
 #include "macos/model/CallLog.h"
 #include "macos/model/Machine.h"
+#include "macos/sources/live/LiveMachine.h"
 
 namespace {
 using namespace macos;

@@ -11,6 +11,17 @@ void SetPropertyOrigin(IORegistryEntryModel& entry, size_t index, Origin origin)
     entry.propertyOrigins[index] = origin;
 }
 
+const plist::Node* FindProperty(const IORegistryEntryModel& entry, std::string_view key) {
+    for (const auto& [name, value] : entry.properties)
+        if (name == key) return &value;
+    return nullptr;
+}
+
+void AddProperty(IORegistryEntryModel& entry, std::string key, plist::Node value, Origin origin) {
+    entry.properties.emplace_back(std::move(key), std::move(value));
+    if (origin.Given()) SetPropertyOrigin(entry, entry.properties.size() - 1, origin);
+}
+
 plist::Node PropertyString(std::string text) { return plist::Node::String(std::move(text)); }
 plist::Node PropertyData(std::string bytes) { return plist::Node::Data(std::move(bytes)); }
 plist::Node PropertyBoolean(bool value) { return plist::Node::Boolean(value); }

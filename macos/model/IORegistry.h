@@ -3,6 +3,7 @@
 // "IOService" plane, and the failures a caller must survive.
 #pragma once
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -35,6 +36,12 @@ struct IORegistryEntryModel {
 Origin PropertyOrigin(const IORegistryEntryModel& entry, size_t index);
 // Records where the property at this index came from.
 void SetPropertyOrigin(IORegistryEntryModel& entry, size_t index, Origin origin);
+// The entry's first property of this key (a caller reading the registry sees that one), or null
+// where it has none.
+const plist::Node* FindProperty(const IORegistryEntryModel& entry, std::string_view key);
+// Adds the property after the others, with where it came from; an origin NotGiven records
+// nothing, so a source that gives none spends nothing on origins.
+void AddProperty(IORegistryEntryModel& entry, std::string key, plist::Node value, Origin origin);
 
 struct IORegistryModel {
     // In registry order, the order every search yields its entries in.

@@ -1,19 +1,17 @@
-// Holds the machine in force: a described one, fixed, or the live source. Services take the facts
-// they need per call, so a machine installed while another thread is inside a call never changes
-// that call's answers half-way.
+// Holds the machine in force: a described one, fixed, or a source. Services take the facts they
+// need per call, so a machine installed while another thread is inside a call never changes that
+// call's answers half-way.
 #include "macos/model/Machine.h"
 
 #include <atomic>
 #include <mutex>
 
-#include "macos/sources/live/LiveSource.h"
-
 namespace macos {
 namespace {
 
 struct InForce {
-    std::shared_ptr<const Machine> described;  // null: the live source answers
-    std::shared_ptr<live::LiveSource> live;
+    std::shared_ptr<const Machine> described;  // null: the source answers
+    std::shared_ptr<MachineSource> source;
 };
 
 std::mutex gMachineLock;
@@ -35,8 +33,7 @@ void ScheduleFailures(const std::map<std::string, CallFailure>& failing) {
 
 InForce Current() {
     std::lock_guard<std::mutex> hold(gMachineLock);
-    if (!gInForce.described && !gInForce.live)
-        gInForce.live = std::make_shared<live::LiveSource>("/");
+    if (!gInForce.described && !gInForce.source) gInForce.source = DefaultSource();
     return gInForce;
 }
 
@@ -49,29 +46,22 @@ void InstallMachine(Machine machine) {
     gInForce = {std::move(installed), nullptr};
 }
 
-void InstallLiveMachine(const std::string& root) {
+void InstallSource(std::shared_ptr<MachineSource> source) {
     ScheduleFailures({});
-    auto source = std::make_shared<live::LiveSource>(root);
     std::lock_guard<std::mutex> hold(gMachineLock);
     gInForce = {nullptr, std::move(source)};
 }
 
-std::shared_ptr<const Machine> CurrentMachine(Facts wanted) {
+std::shared_ptr<const Machine> CurrentMachine(Facts wanted, Origins origins) {
     InForce inForce = Current();
     if (inForce.described) return inForce.described;
-    return std::make_shared<const Machine>(inForce.live->Read(wanted));
-}
-
-std::shared_ptr<const Machine> CurrentMachineWithOrigins(Facts wanted) {
-    InForce inForce = Current();
-    if (inForce.described) return inForce.described;
-    return std::make_shared<const Machine>(inForce.live->Read(wanted, true));
+    return std::make_shared<const Machine>(inForce.source->Read(wanted, origins));
 }
 
 Machine DescribeMachineInForce() {
     InForce inForce = Current();
     if (inForce.described) return *inForce.described;
-    return inForce.live->Read(Facts::All);
+    return inForce.source->Read(Facts::All, Origins::LeftOut);
 }
 
 bool FailsOnRequest(const char* call) {
@@ -84,7 +74,5 @@ bool FailsOnRequest(const char* call) {
     if (made < when.successes) return false;
     return when.failures == CallFailure::kEveryLaterCall || made - when.successes < when.failures;
 }
-
-Machine LiveMachine() { return live::LiveSource("/").Read(Facts::All); }
 
 }  // namespace macos

@@ -1,6 +1,6 @@
 // The machine model: every fact the Mac OS services of this layer answer from, failures included.
-// A described machine (a test's, a machine file's) is a fixed set of facts; the live machine is
-// read when a service asks, for the facts that service needs and no others. The model grows by
+// A described machine (a test's, a machine file's) is a fixed set of facts; a source (the live
+// machine) is read when a service asks, for the facts that service needs and no others. The model grows by
 // adding facts; a fact that is absent is a failed query.
 #pragma once
 #include <cstdint>
@@ -200,21 +200,34 @@ enum class Facts : uint32_t {
 constexpr Facts operator|(Facts a, Facts b) { return Facts(uint32_t(a) | uint32_t(b)); }
 constexpr bool Includes(Facts set, Facts group) { return (uint32_t(set) & uint32_t(group)) != 0; }
 
+// Whether the facts read come with where each came from; a live machine spends nothing on
+// saying so unless asked.
+enum class Origins : bool { LeftOut, Given };
+
+// A machine read when a service asks, for the facts that service needs (the live machine): the
+// model holds one without knowing what it reads. What it keeps between reads belongs to it.
+class MachineSource {
+  public:
+    virtual ~MachineSource() = default;
+    // The facts that answer these groups, read now. Safe to call from several threads at once.
+    virtual Machine Read(Facts wanted, Origins origins) = 0;
+};
+
 // Replaces the machine that every service answers from, for this process, by a described one.
 void InstallMachine(Machine machine);
-// Makes the live machine the one in force again, reading its files below the root directory
-// ("/" for this machine itself; another directory holds a dump of another machine's /proc, /sys
-// and /etc, and then nothing of this machine is read).
-void InstallLiveMachine(const std::string& root = "/");
+// Replaces it by a source read on every call (null: the default source, afresh).
+void InstallSource(std::shared_ptr<MachineSource> source);
+// The source in force until a machine or a source is installed, made when a service first asks.
+// The model does not define it: the library that starts the services chooses it at link time
+// (macos/sources/live/DefaultSource.cpp: the live machine at "/"), so nothing hangs on the order
+// of static initialisation.
+std::shared_ptr<MachineSource> DefaultSource();
 // The facts of the machine in force that answer these groups; the live machine until a test
-// installs another. A described machine gives all of its facts whatever is asked.
-std::shared_ptr<const Machine> CurrentMachine(Facts wanted);
+// installs another. A described machine gives all of its facts whatever is asked, with its
+// origins as it was read; the live one is read afresh, with the files and calls it read when
+// origins are given.
+std::shared_ptr<const Machine> CurrentMachine(Facts wanted, Origins origins = Origins::LeftOut);
 // Every fact of the machine in force, as a described machine: the live one read afresh, whole.
 Machine DescribeMachineInForce();
-// The facts of the machine in force that answer these groups, with where each came from: a
-// described machine as it is, the live one read afresh with the files and calls it read.
-std::shared_ptr<const Machine> CurrentMachineWithOrigins(Facts wanted);
-// Every fact of this Linux machine, read afresh.
-Machine LiveMachine();
 
 }  // namespace macos

@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "macos/sources/described/formats/MachineFile.h"
+#include "macos/sources/live/LiveMachine.h"
 #include "tests/support/CaptureTest.h"
 #include "tests/support/Commands.h"
 
@@ -63,14 +64,13 @@ struct Compared {
 Compared Compare(const std::string& old, const std::string& now,
                  const std::vector<std::string>& calls = {}, bool json = false) {
     FILE* out = std::tmpfile();
-    FILE* err = std::tmpfile();
-    Compared result{cli::RunCompare(old, now, calls, SITQX_PLUGIN_PATH, {}, json, out, err), "", ""};
-    for (auto [file, text] : {std::make_pair(out, &result.out), std::make_pair(err, &result.err)}) {
-        std::rewind(file);
-        char buffer[4096];
-        while (size_t got = std::fread(buffer, 1, sizeof buffer, file)) text->append(buffer, got);
-        std::fclose(file);
-    }
+    testing::internal::CaptureStderr();
+    Compared result{cli::RunCompare(old, now, calls, SITQX_PLUGIN_PATH, {}, json, out), "", ""};
+    result.err = testing::internal::GetCapturedStderr();
+    std::rewind(out);
+    char buffer[4096];
+    while (size_t got = std::fread(buffer, 1, sizeof buffer, out)) result.out.append(buffer, got);
+    std::fclose(out);
     return result;
 }
 

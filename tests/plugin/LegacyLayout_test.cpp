@@ -7,6 +7,7 @@
 #include <cstring>
 #include <tuple>
 
+#include "macos/sources/live/LiveMachine.h"
 #include "tests/support/PluginFixture.h"
 
 namespace {

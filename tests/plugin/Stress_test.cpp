@@ -19,6 +19,7 @@
 
 #include "host/Runtime.h"
 #include "macos/model/CallLog.h"
+#include "macos/sources/live/LiveMachine.h"
 #include "tests/support/PluginFixture.h"
 #include "tests/support/Registries.h"
 #include "tests/support/Rounds.h"

@@ -6,6 +6,7 @@
 #include "macos/interfaces/CoreFoundation/CoreFoundation.h"
 #include "macos/interfaces/IOKit/IOKit.h"
 #include "macos/interfaces/OpenGL/OpenGL.h"
+#include "macos/sources/live/LiveMachine.h"
 
 namespace host {
 void PrintTo(const Value& value, std::ostream* out) { *out << ValueText(value); }

@@ -84,12 +84,6 @@ bool IsMasterPort(mach_port_t port, const char* call) {
     return false;
 }
 
-const plist::Node* PropertyOf(const IORegistryEntryModel& entry, const std::string& key) {
-    for (const auto& [name, value] : entry.properties)
-        if (name == key) return &value;
-    return nullptr;
-}
-
 // What a matching dictionary asks for: a class, and properties with the values they must have.
 struct Matching {
     std::string className;
@@ -120,7 +114,7 @@ bool Matches(const IORegistryEntryModel& entry, const Matching& matching) {
     for (const auto& [key, wanted] : matching.propertyMatch->entries) {
         if (CFGetTypeID(key) != CFStringGetTypeID()) return false;
         const plist::Node* property =
-            PropertyOf(entry, CFStringText(static_cast<CFStringRef>(key)));
+            FindProperty(entry, CFStringText(static_cast<CFStringRef>(key)));
         if (!property) return false;
         CFTypeRef value = CFObjectOfNode(*property);
         bool equal = value && CFEqual(value, wanted);
@@ -301,7 +295,7 @@ CFTypeRef IORegistryEntryCreateCFProperty(io_registry_entry_t entry, CFStringRef
         entryName = EntryOf(object).name;
         if (key && CFGetTypeID(key) == CFStringGetTypeID()) {
             keyText = CFStringText(key);
-            const plist::Node* property = PropertyOf(EntryOf(object), keyText);
+            const plist::Node* property = FindProperty(EntryOf(object), keyText);
             if (property && !failing) value = CFObjectOfNode(*property);
         } else {
             RecordIOMisuse("IORegistryEntryCreateCFProperty with a key that is no string");

@@ -33,13 +33,11 @@ std::optional<std::string> Firmware(const LiveFiles& files, const std::string& d
     return text ? FirmwareIdentifier(*text) : std::nullopt;
 }
 
-// Adds the property, and where it came from when origins are asked for.
-void AddProperty(IORegistryEntryModel& entry, const char* key, plist::Node value,
-                 FactOrigins* origins, const std::string& from) {
-    entry.properties.emplace_back(key, std::move(value));
-    if (origins)
-        SetPropertyOrigin(entry, entry.properties.size() - 1,
-                          origins->Live(OriginKind::LiveFile, from));
+// Adds the property, and the file it came from when origins are asked for.
+void AddFileProperty(IORegistryEntryModel& entry, const char* key, plist::Node value,
+                     FactOrigins* origins, const std::string& from) {
+    AddProperty(entry, key, std::move(value),
+                origins ? origins->Live(OriginKind::LiveFile, from) : Origin{});
 }
 
 void AddPlatformExpert(IORegistryModel& registry, const LiveFiles& files, FactOrigins* origins) {
@@ -48,12 +46,13 @@ void AddPlatformExpert(IORegistryModel& registry, const LiveFiles& files, FactOr
     device.classes = {"IOPlatformExpertDevice", "IOService"};
     std::string from;
     if (auto uuid = Firmware(files, "product_uuid", nullptr, from))
-        AddProperty(device, "IOPlatformUUID", PropertyString(PlatformUUID(*uuid)), origins, from);
+        AddFileProperty(device, "IOPlatformUUID", PropertyString(PlatformUUID(*uuid)), origins,
+                        from);
     if (auto serial = Firmware(files, "product_serial", "serial-number", from))
-        AddProperty(device, "IOPlatformSerialNumber", PropertyString(*serial), origins, from);
+        AddFileProperty(device, "IOPlatformSerialNumber", PropertyString(*serial), origins, from);
     // The model is data: the name and the NUL that ends it.
     if (auto model = Firmware(files, "product_name", "model", from))
-        AddProperty(device, "model", PropertyData(*model + '\0'), origins, from);
+        AddFileProperty(device, "model", PropertyData(*model + '\0'), origins, from);
     registry.entries.push_back(std::move(device));
 }
 
@@ -78,7 +77,7 @@ void AddPrimaryEthernet(IORegistryModel& registry, const LiveFiles& files, FactO
     const std::string addressFile = kNet + *primary + "/address";
     auto addressText = files.Read(addressFile);
     if (auto address = addressText ? EthernetAddress(*addressText) : std::nullopt)
-        AddProperty(controller, "IOMACAddress", PropertyData(*address), origins, addressFile);
+        AddFileProperty(controller, "IOMACAddress", PropertyData(*address), origins, addressFile);
 
     IORegistryEntryModel interface;
     interface.name = *primary;
@@ -138,9 +137,9 @@ void AddDisks(IORegistryModel& registry, const LiveFiles& files, FactOrigins* or
         }
         // The dictionary's origin is its serial's, the fact a caller reads from it.
         if (!characteristics.empty())
-            AddProperty(device, "Device Characteristics",
-                        PropertyDictionary(std::move(characteristics)), origins,
-                        hasSerial ? from : kBlock + disk.name + "/device/model");
+            AddFileProperty(device, "Device Characteristics",
+                            PropertyDictionary(std::move(characteristics)), origins,
+                            hasSerial ? from : kBlock + disk.name + "/device/model");
 
         IORegistryEntryModel driver;
         driver.name = disk.name + " driver";

@@ -9,15 +9,15 @@
 
 namespace macos::live {
 
-Machine LiveSource::Read(Facts wanted, bool withOrigins) {
+Machine LiveSource::Read(Facts wanted, Origins origins) {
     Machine machine;
-    FactOrigins* origins = withOrigins ? &machine.origins : nullptr;
-    AddMemoryFacts(machine, wanted, files_, installedMemory_, origins);
-    AddProcessorFacts(machine, wanted, files_, coreCount_, origins);
-    AddNameFacts(machine, wanted, files_, origins);
-    AddFontFacts(machine, wanted, files_, origins);
+    FactOrigins* from = origins == Origins::Given ? &machine.origins : nullptr;
+    AddMemoryFacts(machine, wanted, files_, installedMemory_, from);
+    AddProcessorFacts(machine, wanted, files_, coreCount_, from);
+    AddNameFacts(machine, wanted, files_, from);
+    AddFontFacts(machine, wanted, files_, from);
     AddDisplayFacts(machine, wanted, files_);
-    AddHardwareFacts(machine, wanted, files_, origins);
+    AddHardwareFacts(machine, wanted, files_, from);
     return machine;
 }
 

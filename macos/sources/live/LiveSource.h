@@ -12,12 +12,12 @@
 
 namespace macos::live {
 
-class LiveSource {
+class LiveSource : public MachineSource {
   public:
     explicit LiveSource(std::string root) : files_(std::move(root)) {}
     // Safe to call from several threads at once. With origins, each fact says which file or
     // kernel call gave it; without, nothing is spent on saying so.
-    Machine Read(Facts wanted, bool withOrigins = false);
+    Machine Read(Facts wanted, Origins origins) override;
 
   private:
     LiveFiles files_;

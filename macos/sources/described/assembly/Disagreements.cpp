@@ -11,14 +11,13 @@ namespace {
 std::optional<std::string> PlatformText(const Machine& machine, const std::string& key) {
     for (const auto& entry : machine.ioRegistry.entries) {
         if (!IsPlatform(entry)) continue;
-        for (const auto& [name, value] : entry.properties) {
-            if (name != key) continue;
-            if (value.kind() == plist::Node::Kind::String && !value.text().empty())
-                return std::string(value.text());
-            if (value.kind() == plist::Node::Kind::Data) {
-                std::string text(value.bytes().substr(0, value.bytes().find('\0')));
-                if (!text.empty()) return text;
-            }
+        const plist::Node* value = FindProperty(entry, key);
+        if (!value) return std::nullopt;
+        if (value->kind() == plist::Node::Kind::String && !value->text().empty())
+            return std::string(value->text());
+        if (value->kind() == plist::Node::Kind::Data) {
+            std::string text(value->bytes().substr(0, value->bytes().find('\0')));
+            if (!text.empty()) return text;
         }
         return std::nullopt;
     }

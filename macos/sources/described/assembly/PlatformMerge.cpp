@@ -5,15 +5,6 @@
 #include "macos/sources/described/facts/PlatformEntry.h"
 
 namespace macos::described {
-namespace {
-
-const plist::Node* Property(const IORegistryEntryModel& entry, const std::string& key) {
-    for (const auto& [name, value] : entry.properties)
-        if (name == key) return &value;
-    return nullptr;
-}
-
-}  // namespace
 
 void KeepCapturedPlatform(Machine& machine) {
     auto& entries = machine.ioRegistry.entries;
@@ -26,9 +17,8 @@ void KeepCapturedPlatform(Machine& machine) {
     });
     if (captured == entries.end()) return;
     for (size_t k = 0; k < own->properties.size(); ++k) {
-        if (own->properties[k].first != "model" || Property(*captured, "model")) continue;
-        captured->properties.emplace_back("model", own->properties[k].second);
-        SetPropertyOrigin(*captured, captured->properties.size() - 1, PropertyOrigin(*own, k));
+        if (own->properties[k].first != "model" || FindProperty(*captured, "model")) continue;
+        AddProperty(*captured, "model", own->properties[k].second, PropertyOrigin(*own, k));
     }
     entries.erase(own);
 }

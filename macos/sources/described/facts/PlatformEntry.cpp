@@ -18,7 +18,7 @@ IORegistryEntryModel SysctlPlatformEntry(const std::string& model) {
     IORegistryEntryModel entry;
     entry.name = kSysctlPlatformEntry;
     entry.classes = {kPlatformClass, "IOService"};
-    entry.properties.emplace_back("model", PropertyData(model + std::string(1, '\0')));
+    AddProperty(entry, "model", PropertyData(model + std::string(1, '\0')), Origin{});
     return entry;
 }
 

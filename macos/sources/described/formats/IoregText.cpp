@@ -523,8 +523,7 @@ class Reader {
             return;
         }
         if (entry.properties.empty()) MakeRoomForProperties(entry, prefix);
-        entry.properties.emplace_back(std::move(key), std::move(value));
-        SetPropertyOrigin(entry, entry.properties.size() - 1, AtLine(number));
+        AddProperty(entry, std::move(key), std::move(value), AtLine(number));
     }
 
     // Room for the properties of the entry its first property line begins: one for each property

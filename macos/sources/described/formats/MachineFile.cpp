@@ -676,10 +676,9 @@ class ModelReader {
                     for (const auto& [name, property] : value.members()) {
                         auto node = Property(property, name);
                         if (!node) return;
-                        entry.properties.emplace_back(name, std::move(*node));
                         Origin at = here;
                         at.line = uint32_t(property.line);
-                        SetPropertyOrigin(entry, entry.properties.size() - 1, at);
+                        AddProperty(entry, name, std::move(*node), at);
                     }
                 } else {
                     Unknown(value, key);

@@ -91,8 +91,7 @@ void AddPlatformProperty(Imported& out, const char* key, plist::Node value, size
                            false, false, {}, AtLine(line)});
         platform = entries.end() - 1;
     }
-    platform->properties.emplace_back(key, std::move(value));
-    SetPropertyOrigin(*platform, platform->properties.size() - 1, AtLine(line));
+    AddProperty(*platform, key, std::move(value), AtLine(line));
 }
 
 using Apply = void (*)(const SystemReport& report, Imported& out);
@@ -339,10 +338,9 @@ void DiskSerials(const SystemReport& report, Imported& out) {
         const std::string& serial = drive->serial->text;
         std::string_view trimmed = TrimBlanks(serial);
         if (!trimmed.empty() && trimmed != "Unknown" && trimmed != "Empty") {
-            device.properties.emplace_back(
-                "Device Characteristics",
-                PropertyDictionary({{"Serial Number", PropertyString(serial)}}));
-            SetPropertyOrigin(device, 0, AtLine(drive->serial->line));
+            AddProperty(device, "Device Characteristics",
+                        PropertyDictionary({{"Serial Number", PropertyString(serial)}}),
+                        AtLine(drive->serial->line));
         }
         device.origin = AtLine(drive->line);
         entries.push_back(std::move(device));
