@@ -20,6 +20,8 @@
 #include "host/Runtime.h"
 #include "macos/model/Machine.h"
 #include "macos/sources/described/assembly/Import.h"
+#include "tests/support/Captures.h"
+#include "tests/support/PluginHost.h"
 
 namespace {
 
@@ -151,7 +153,7 @@ void CompareAvailableRAM(int repetitions) {
 void CompareExplainMachineID(int repetitions) {
     const std::string name = "explain MachineID";
     auto loaded = macos::described::LoadMachineFiles(
-        {std::string(SITQX_TEST_CAPTURES) + "/macmini3-1_10.7_ioreg-lw0.txt"});
+        {testing_support::CapturePath("macmini3-1_10.7_ioreg-lw0.txt")});
     if (loaded.error) return PrintNotMeasured(name, *loaded.error);
     macos::InstallMachine(std::move(loaded.machine));
     host::Reset(host::Settings{});
@@ -185,7 +187,7 @@ void CompareExplainMachineID(int repetitions) {
 }
 
 void CompareWholeReport(int repetitions) {
-    Report("plugin-host report", bench::ProcessRuns({SITQX_PLUGIN_HOST, "--json"}),
+    Report("plugin-host report", bench::ProcessRuns({testing_support::PluginHostPath(), "--json"}),
            {{"python3 psutil.virtual_memory()",
              bench::ProcessRuns({kPython, "-c", "import psutil; psutil.virtual_memory()"})}},
            bench::Plan{repetitions, 0.1});

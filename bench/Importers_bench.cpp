@@ -6,35 +6,30 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 #include "macos/sources/described/assembly/Import.h"
 #include "macos/sources/described/formats/IoregText.h"
 #include "macos/sources/described/formats/MachineFile.h"
 #include "macos/sources/described/formats/SwVersText.h"
-#include "macos/sources/described/formats/SystemReport/SystemProfilerText.h"
-#include "macos/sources/described/formats/SystemReport/SystemReport.h"
 #include "macos/sources/described/formats/SysctlText.h"
+#include "macos/sources/described/formats/SystemReport/SystemProfilerText.h"
 #include "macos/sources/described/formats/SystemReport/SystemProfilerXml.h"
+#include "macos/sources/described/formats/SystemReport/SystemReport.h"
 #include "macos/sources/described/formats/VmStatText.h"
+#include "tests/support/Captures.h"
 
 namespace {
 using namespace macos::described;
 
-std::string Capture(const std::string& name) {
-    return std::string(SITQX_TEST_CAPTURES) + "/" + name;
-}
+using testing_support::CapturePath;
 
 std::string Text(const std::string& name) {
-    std::ifstream in(Capture(name), std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    if (text.str().empty()) {
+    std::string text = testing_support::CaptureText(name);
+    if (text.empty()) {
         std::fprintf(stderr, "importer_bench: cannot read %s\n", name.c_str());
         std::exit(1);
     }
-    return text.str();
+    return text;
 }
 
 template <typename Read>
@@ -86,7 +81,7 @@ void SystemProfilerXml(benchmark::State& state) {
 // The Mac mini's two captures as one machine file, read and written.
 std::string MacMiniMachineFile() {
     auto loaded = LoadMachineFiles(
-        {Capture("macmini3-1_10.7_ioreg-lw0.txt"), Capture("macmini3-1_10.7_sysctl.txt")});
+        {CapturePath("macmini3-1_10.7_ioreg-lw0.txt"), CapturePath("macmini3-1_10.7_sysctl.txt")});
     return WriteMachineFile(loaded.machine, loaded.ioKitClasses);
 }
 void MachineFileRead(benchmark::State& state) {
@@ -99,7 +94,7 @@ void MachineFileWrite(benchmark::State& state) {
 void LoadMacMini(benchmark::State& state) {
     for (auto _ : state)
         benchmark::DoNotOptimize(LoadMachineFiles(
-            {Capture("macmini3-1_10.7_ioreg-lw0.txt"), Capture("macmini3-1_10.7_sysctl.txt")}));
+            {CapturePath("macmini3-1_10.7_ioreg-lw0.txt"), CapturePath("macmini3-1_10.7_sysctl.txt")}));
 }
 
 BENCHMARK(Ioreg)->Unit(benchmark::kMillisecond);

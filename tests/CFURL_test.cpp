@@ -2,14 +2,13 @@
 // the error codes, the call log, and the objects given to the caller.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 
-#include "macos/model/CallLog.h"
 #include "macos/interfaces/CoreFoundation/CoreFoundation.h"
+#include "macos/model/CallLog.h"
 #include "macos/model/Machine.h"
 #include "macos/sources/live/LiveMachine.h"
+#include "tests/support/TemporaryFolder.h"
 
 namespace {
 using namespace macos;
@@ -20,15 +19,13 @@ class CFURLTest : public ::testing::Test {
   protected:
     // A scratch directory holding the root, "root", and a file beside it that no path may reach.
     void SetUp() override {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/cfurl-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        scratch_ = pattern;
+        ASSERT_FALSE(folder_.path().empty());
+        scratch_ = folder_.path();
         root_ = scratch_ / "root";
-        Write(scratch_ / "outside.txt", "secret");
-        Write(root_ / "var/db/prefs.xml", "<plist/>");
-        Write(root_ / "empty", "");
-        Write(root_ / "a..b/file", "dots in a name");
+        folder_.Write("outside.txt", "secret");
+        folder_.Write("root/var/db/prefs.xml", "<plist/>");
+        folder_.Write("root/empty", "");
+        folder_.Write("root/a..b/file", "dots in a name");
         Machine machine;
         machine.fileSystemRoot = root_.string();
         InstallMachine(machine);
@@ -37,15 +34,9 @@ class CFURLTest : public ::testing::Test {
     void TearDown() override {
         EXPECT_EQ(LiveCFObjects(), Lines{});
         EXPECT_EQ(TakeCFMisuses(), Lines{});
-        std::error_code ignored;
-        fs::remove_all(scratch_, ignored);
         InstallMachine(LiveMachine());
     }
-    static void Write(const fs::path& file, const std::string& content) {
-        fs::create_directories(file.parent_path());
-        std::ofstream(file, std::ios::binary) << content;
-    }
-
+    testing_support::TemporaryFolder folder_;
     fs::path scratch_, root_;
 };
 

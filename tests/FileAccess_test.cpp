@@ -17,7 +17,6 @@
 #include <atomic>
 #include <cerrno>
 #include <cstddef>
-#include <fstream>
 #include <set>
 #include <string>
 #include <sys/sysmacros.h>
@@ -25,41 +24,41 @@
 #include <utility>
 #include <vector>
 
-#include "tests/support/Commands.h"
+#include "tests/support/Files.h"
 #include "tests/support/OpenWatch.h"
 #include "tests/support/Rounds.h"
+#include "tests/support/TemporaryFolder.h"
 
 namespace macos {
 namespace {
 
+using testing_support::WriteFile;
+
 class FileAccessTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        dir_ = testing_support::MakeTemporaryFolder();
+        dir_ = folder_.path();
         ASSERT_FALSE(dir_.empty());
         root_ = dir_ + "/root";
         Directory(root_);
         Directory(root_ + "/etc");
         Directory(root_ + "/sys");
-        File(root_ + "/etc/hostname", "inside\n");
-        File(dir_ + "/secret", "outside\n");
+        WriteFile(root_ + "/etc/hostname", "inside\n");
+        WriteFile(dir_ + "/secret", "outside\n");
     }
-    void TearDown() override { testing_support::RemoveTree(dir_); }
 
     static void Directory(const std::string& path) { ASSERT_EQ(mkdir(path.c_str(), 0755), 0); }
-    static void File(const std::string& path, const std::string& text) {
-        std::ofstream(path, std::ios::binary) << text;
-    }
     static void Link(const std::string& target, const std::string& path) {
         ASSERT_EQ(symlink(target.c_str(), path.c_str()), 0);
     }
 
+    testing_support::TemporaryFolder folder_;
     std::string dir_, root_;
 };
 
 TEST_F(FileAccessTest, ReadsRegularFilesBelowTheRootAndRefusesTheRest) {
     ASSERT_EQ(mkfifo((root_ + "/etc/fifo").c_str(), 0644), 0);
-    File(root_ + "/etc/big", std::string(100, 'x'));
+    WriteFile(root_ + "/etc/big", std::string(100, 'x'));
     Link("/etc/hostname", root_ + "/etc/absolute-link");
     Link("../../../../secret", root_ + "/etc/climbing-link");
     Link(dir_ + "/secret", root_ + "/etc/outside-link");
@@ -117,8 +116,8 @@ TEST_F(FileAccessTest, ThisMachinesDevicesAndFifosAreRefusedAtOnce) {
 }
 
 TEST_F(FileAccessTest, ReadsLinesKeepingTheirStartOnly) {
-    File(root_ + "/etc/lines", "one\n" + std::string(40000, 'a') + "b\n\nlast");
-    File(root_ + "/etc/big", std::string(100, '\n'));
+    WriteFile(root_ + "/etc/lines", "one\n" + std::string(40000, 'a') + "b\n\nlast");
+    WriteFile(root_ + "/etc/big", std::string(100, '\n'));
     using Line = std::pair<std::string, bool>;
     struct Case {
         const char* name;
@@ -166,7 +165,7 @@ TEST_F(FileAccessTest, ListsAndFindsBelowTheRootOnly) {
     std::vector<std::string> names = {"hostname"};
     for (int i = 140; i > 100; --i) {
         names.push_back("n" + std::to_string(i));
-        File(root_ + "/etc/" + names.back(), "");
+        WriteFile(root_ + "/etc/" + names.back(), "");
     }
     std::sort(names.begin(), names.end());
     EXPECT_EQ(ListDirectoryBelow(root_, "/etc"), names);
@@ -178,7 +177,7 @@ TEST_F(FileAccessTest, ListsAndFindsBelowTheRootOnly) {
 // A caller that must count every name is told when it could not: a folder of more names than the
 // limit, or none to read, is false; stopping early is not.
 TEST_F(FileAccessTest, EachNameSaysWhetherItGaveEveryName) {
-    File(root_ + "/etc/passwd", "");
+    WriteFile(root_ + "/etc/passwd", "");
     struct Case {
         const char* name;
         std::string path;
@@ -283,9 +282,9 @@ TEST_F(FileAccessTest, AKernelWithoutOpenat2ReadsBelowTheRootTheSame) {
 // places as fast as another thread can swap them, and no read ever opens the file outside.
 TEST_F(FileAccessTest, ADumpChangingWhileItIsReadCannotLeadOutOfIt) {
     Directory(root_ + "/a");
-    File(root_ + "/a/hostname", "inside\n");
+    WriteFile(root_ + "/a/hostname", "inside\n");
     Directory(dir_ + "/outside");
-    File(dir_ + "/outside/hostname", "outside\n");
+    WriteFile(dir_ + "/outside/hostname", "outside\n");
     Link(dir_ + "/outside", root_ + "/b");
     testing_support::OpenWatch outside(dir_ + "/outside");
     std::atomic<bool> stop{false};

@@ -6,10 +6,11 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "tests/support/Commands.h"
 
 namespace {
 using macos::live::Fontconfig;
@@ -133,17 +134,6 @@ TEST(FontconfigTest, WhatCannotBeBoundMatchesNothing) {
     }
 }
 
-// What fc-match prints for the family; absent when it is missing or prints nothing.
-std::optional<std::string> FcMatchFamily() {
-    FILE* pipe = popen("fc-match -f '%{family[0]}' sans-serif 2>/dev/null", "r");
-    if (!pipe) return std::nullopt;
-    std::string family;
-    char buffer[256];
-    while (size_t got = std::fread(buffer, 1, sizeof buffer, pipe)) family.append(buffer, got);
-    if (pclose(pipe) != 0 || family.empty()) return std::nullopt;
-    return family;
-}
-
 TEST(FontconfigTest, ThisMachineAgreesWithFcMatch) {
     const Fontconfig& system = Fontconfig::System();
     if (!system.Bound()) {
@@ -151,7 +141,7 @@ TEST(FontconfigTest, ThisMachineAgreesWithFcMatch) {
         EXPECT_EQ(system.MatchFamily("sans-serif"), std::nullopt);
         GTEST_SKIP() << system.Error();
     }
-    auto expected = FcMatchFamily();
+    auto expected = testing_support::CommandOutput("fc-match -f '%{family[0]}' sans-serif");
     if (!expected) GTEST_SKIP() << "fc-match is not installed";
     EXPECT_EQ(system.MatchFamily("sans-serif"), expected);
     EXPECT_EQ(&Fontconfig::System(), &system) << "bound once for the process";

@@ -18,38 +18,17 @@
 #include "macos/sources/described/assembly/Merge.h"
 #include "macos/sources/described/formats/Formats.h"
 #include "macos/sources/described/formats/MachineFile.h"
-#include "tests/support/CaptureText.h"
+#include "tests/support/Captures.h"
 #include "tests/support/OpenWatch.h"
+#include "tests/support/TemporaryFolder.h"
 
 namespace {
 using namespace macos::described;
 using macos::FourCharCode;
 namespace fs = std::filesystem;
 
-std::string Capture(const std::string& name) { return std::string(SITQX_TEST_CAPTURES) + "/" + name; }
-
-// A folder of files made for one test, removed after it.
-class Files {
-  public:
-    // One folder for each, so two in one test stay apart.
-    Files()
-        : root_(fs::temp_directory_path() /
-                ("import_test." + std::to_string(getpid()) + "." + std::to_string(next_++))) {
-        fs::remove_all(root_);
-        fs::create_directories(root_);
-    }
-    ~Files() { fs::remove_all(root_); }
-    std::string Write(const std::string& name, const std::string& text) {
-        fs::create_directories((root_ / name).parent_path());
-        std::ofstream(root_ / name, std::ios::binary) << text;
-        return (root_ / name).string();
-    }
-    std::string Path(const std::string& name) const { return (root_ / name).string(); }
-
-  private:
-    static inline int next_ = 0;
-    fs::path root_;
-};
+using testing_support::CapturePath;
+using testing_support::TemporaryFolder;
 
 TEST(ImportTest, FormatByContent) {
     struct Case {
@@ -88,7 +67,7 @@ TEST(ImportTest, FormatByContent) {
     for (const auto& [name, format] : captures) {
         SCOPED_TRACE(name);
         std::string reason;
-        auto text = ReadBoundedFile(Capture(name), reason);
+        auto text = ReadBoundedFile(CapturePath(name), reason);
         ASSERT_TRUE(text) << reason;
         EXPECT_EQ(FormatOf(*text), format);
     }
@@ -277,7 +256,7 @@ TEST(ImportTest, LaterFactsWin) {
 }
 
 TEST(ImportTest, OnlyRegularFilesWithinTheLimit) {
-    Files files;
+    TemporaryFolder files;
     std::string regular = files.Write("sysctl.txt", "hw.ncpu: 2\n");
     std::string large = files.Path("large.txt");
     {
@@ -327,7 +306,7 @@ TEST(ImportTest, OnlyRegularFilesWithinTheLimit) {
 }
 
 TEST(ImportTest, AFileThatCannotBeLoadedLoadsNothing) {
-    Files files;
+    TemporaryFolder files;
     std::string good = files.Write("good.txt", "hw.ncpu: 2\n");
     struct Case {
         const char* name;
@@ -366,7 +345,7 @@ TEST(ImportTest, AFileThatCannotBeLoadedLoadsNothing) {
 }
 
 TEST(ImportTest, WarningsNameFileAndLine) {
-    Files files;
+    TemporaryFolder files;
     std::string sysctl = files.Write("sysctl.txt", "hw.ncpu: 2\ngarbage\n");
     std::string vmstat = files.Write("vm.txt", "Mach Virtual Memory Statistics: (page size of 4096 bytes)\nPages free: x.\n");
     LoadedMachine loaded = LoadMachineFiles({sysctl, vmstat});
@@ -379,7 +358,7 @@ TEST(ImportTest, WarningsNameFileAndLine) {
 
 // A machine file's class chains serve the ioreg files of the same load, wherever it stands.
 TEST(ImportTest, ClassChainsOfAMachineFileServeIoreg) {
-    Files files;
+    TemporaryFolder files;
     std::string ioreg = files.Write("ioreg.txt",
                                     "+-o Root  <class IORegistryEntry, id 0x100000100, retain 12>\n"
                                     "  {\n"
@@ -455,7 +434,7 @@ TEST(ImportTest, FilesThatDisagreeOnWhatIdentifiesAMachineAreNamed) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Files files;
+        TemporaryFolder files;
         std::string a = files.Write("a.txt", c.first), b = files.Write("b.txt", c.second);
         LoadedMachine loaded = LoadMachineFiles({a, b});
         ASSERT_FALSE(loaded.error) << *loaded.error;
@@ -490,7 +469,7 @@ TEST(ImportTest, HwModelFillsThePlatformOnlyWhereNoCaptureGivesOne) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Files files;
+        TemporaryFolder files;
         std::vector<std::string> paths;
         for (size_t i = 0; i < c.texts.size(); ++i) paths.push_back(files.Write(std::to_string(i) + ".txt", c.texts[i]));
         LoadedMachine loaded = LoadMachineFiles(paths);
@@ -511,7 +490,7 @@ TEST(ImportTest, HwModelFillsThePlatformOnlyWhereNoCaptureGivesOne) {
 
 TEST(ImportTest, TheCapturesOfOneMacMerge) {
     LoadedMachine loaded =
-        LoadMachineFiles({Capture("macbookpro18-1_14.4.1_sysctl-a.txt"), Capture("intel-mac_vm_stat.txt")});
+        LoadMachineFiles({CapturePath("macbookpro18-1_14.4.1_sysctl-a.txt"), CapturePath("intel-mac_vm_stat.txt")});
     ASSERT_FALSE(loaded.error);
     EXPECT_TRUE(loaded.warnings.empty());
     EXPECT_EQ(loaded.machine.hostName, "akasurde-mac");
@@ -521,7 +500,7 @@ TEST(ImportTest, TheCapturesOfOneMacMerge) {
 // A System Report fills only what the exact sources leave unsaid, whichever comes first; its
 // exact version still replaces one inferred from a Darwin version.
 TEST(ImportTest, AReportFillsOnlyWhatExactSourcesLeave) {
-    Files files;
+    TemporaryFolder files;
     std::string sysctl = files.Write("sysctl.txt",
                                      "hw.memsize: 2147483648\nhw.cpufrequency: 2000000000\n"
                                      "hw.busfrequency: 1064000000\nkern.osrelease: 11.0.0\n");
@@ -594,7 +573,7 @@ TEST(ImportTest, AReportFillsOnlyWhatExactSourcesLeave) {
 // The model a sysctl capture states is exact; the rest of the report's registry still stands, as
 // the sysctl capture gives no registry of its own.
 TEST(ImportTest, AReportBesideTheModelOfASysctlCapture) {
-    Files files;
+    TemporaryFolder files;
     std::string sysctl = files.Write("sysctl.txt", "hw.model: Macmini3,1\nhw.ncpu: 2\n");
     std::string report = files.Write(
         "report.txt",
@@ -626,11 +605,11 @@ TEST(ImportTest, AFolderStandsForItsCaptures) {
         std::string reason;
         return *ReadBoundedFile(path, reason);
     };
-    Files files;
+    TemporaryFolder files;
     std::vector<std::string> named;
     for (const auto& name : mini) {
-        named.push_back(Capture(name));
-        files.Write("ticket/attachments/" + name, read(Capture(name)));
+        named.push_back(CapturePath(name));
+        files.Write("ticket/attachments/" + name, read(CapturePath(name)));
     }
     files.Write("ticket/README.md", "# Ticket 4411\nThe licence stopped working.\n");
     files.Write("ticket/package.json", "{\"name\": \"report\", \"version\": \"1.0.0\"}\n");
@@ -646,13 +625,13 @@ TEST(ImportTest, AFolderStandsForItsCaptures) {
     for (std::string warning : fromFolder.warnings) {
         std::string folder = files.Path("ticket/attachments");
         for (size_t at; (at = warning.find(folder)) != std::string::npos;)
-            warning.replace(at, folder.size(), SITQX_TEST_CAPTURES);
+            warning.replace(at, folder.size(), testing_support::CapturesFolder());
         warnings.push_back(warning);
     }
     EXPECT_EQ(warnings, fromFiles.warnings);
 
     // Nothing of a known format: the one-line error, naming the folder.
-    Files unrelated;
+    TemporaryFolder unrelated;
     unrelated.Write("notes/README.md", "# Notes\n");
     unrelated.Write("notes/data.json", "{\"a\": 1}");
     LoadedMachine none = LoadMachineFiles({unrelated.Path("notes")});
@@ -666,7 +645,7 @@ TEST(ImportTest, AFolderStandsForItsCaptures) {
 }
 
 TEST(ImportTest, WhatAFolderSearchPassesOver) {
-    Files files;
+    TemporaryFolder files;
     auto swVers = [](const char* version) {
         return std::string("ProductName:\tMac OS X\nProductVersion:\t") + version + "\n";
     };

@@ -10,7 +10,7 @@
 //   `ioreg -rd1 -c IOPlatformExpertDevice`, from glpi-project/glpi-agent,
 //   resources/macos/ioreg/IOPlatformExpertDevice-2 (commit 77f7cdda).
 #include "macos/sources/described/formats/IoregText.h"
-#include "tests/support/CaptureText.h"
+#include "tests/support/Captures.h"
 
 #include <gtest/gtest.h>
 

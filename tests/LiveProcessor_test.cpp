@@ -4,16 +4,14 @@
 #include "macos/sources/live/LiveProcessor.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <string>
 
 #include "macos/model/CallLog.h"
 #include "macos/sources/live/LiveFiles.h"
+#include "tests/support/TemporaryFolder.h"
 
 namespace {
 using namespace macos;
@@ -104,29 +102,8 @@ TEST(LiveProcessorTest, LscpuDumps) {
     }
 }
 
-// A made-up machine's files in a directory of their own, removed with it.
-class FileTree {
-  public:
-    FileTree() {
-        char name[] = "/tmp/sitqx-cpu-XXXXXX";
-        if (mkdtemp(name)) root_ = name;
-    }
-    ~FileTree() {
-        std::error_code ignored;
-        if (!root_.empty()) std::filesystem::remove_all(root_, ignored);
-    }
-    FileTree(const FileTree&) = delete;
-    FileTree& operator=(const FileTree&) = delete;
-    const std::string& Root() const { return root_; }
-    void Write(const std::string& path, const std::string& bytes) {
-        std::filesystem::path file = root_ + path;
-        std::filesystem::create_directories(file.parent_path());
-        std::ofstream(file, std::ios::binary) << bytes;
-    }
-
-  private:
-    std::string root_;
-};
+// A made-up machine's files in a folder of their own, by their paths on the machine.
+using testing_support::TemporaryFolder;
 
 using Files = std::map<std::string, std::string>;
 
@@ -234,10 +211,10 @@ TEST(LiveProcessorTest, MadeUpMachines) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        FileTree tree;
-        ASSERT_FALSE(tree.Root().empty());
+        TemporaryFolder tree;
+        ASSERT_FALSE(tree.path().empty());
         for (const auto& [path, bytes] : c.files) tree.Write(path, bytes);
-        EXPECT_EQ(ReadBelow(tree.Root()), c.expected);
+        EXPECT_EQ(ReadBelow(tree.path()), c.expected);
     }
 }
 
@@ -264,13 +241,13 @@ TEST(LiveProcessorTest, TheClockNamesWhereItWasRead) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        FileTree tree;
-        ASSERT_FALSE(tree.Root().empty());
+        TemporaryFolder tree;
+        ASSERT_FALSE(tree.path().empty());
         for (const auto& [path, bytes] : c.files) tree.Write(path, bytes);
         Machine machine;
         FactOrigins origins;
         live::CoreCountCache cache;
-        live::AddProcessorFacts(machine, Facts::Clocks, live::LiveFiles(tree.Root()), cache, &origins);
+        live::AddProcessorFacts(machine, Facts::Clocks, live::LiveFiles(tree.path()), cache, &origins);
         ASSERT_TRUE(origins.gestalt.count(FourCharCode("pclk")));
         const Origin clock = origins.gestalt[FourCharCode("pclk")];
         ASSERT_LT(clock.source, origins.sources.size());
@@ -281,13 +258,13 @@ TEST(LiveProcessorTest, TheClockNamesWhereItWasRead) {
 // The physical count is kept while the online list is the same, and read again when it
 // changes: processors taken offline or brought back change the count at once.
 TEST(LiveProcessorTest, ThePhysicalCountFollowsTheOnlineList) {
-    FileTree tree;
-    ASSERT_FALSE(tree.Root().empty());
+    TemporaryFolder tree;
+    ASSERT_FALSE(tree.path().empty());
     for (int cpu = 0; cpu < 4; ++cpu)
         tree.Write(kCPU + "cpu" + std::to_string(cpu) + "/topology/core_cpus_list",
                    cpu < 2 ? "0-1\n" : "2-3\n");
     live::CoreCountCache cache;
-    live::LiveFiles files(tree.Root());
+    live::LiveFiles files(tree.path());
     const std::pair<const char*, SInt32> rounds[] = {{"0-3\n", 2}, {"0-1\n", 1}, {"0-3\n", 2}, {"2\n", 1}};
     for (const auto& [online, physical] : rounds) {
         SCOPED_TRACE(online);
@@ -348,10 +325,10 @@ TEST(LiveProcessorTest, CPUInfoThatIsNoFile) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        FileTree tree;
+        TemporaryFolder tree;
         tree.Write("/proc/.keep", "");
-        ASSERT_EQ(std::system(("cd " + tree.Root() + " && " + c.command).c_str()), 0);
-        EXPECT_EQ(ReadBelow(tree.Root()),
+        ASSERT_EQ(std::system(("cd " + tree.path() + " && " + c.command).c_str()), 0);
+        EXPECT_EQ(ReadBelow(tree.path()),
                   (ProcessorFacts{{}, {}, std::nullopt, MHz(), MHz(), MHz()}));
     }
 }

@@ -10,15 +10,17 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <fstream>
 #include <string>
 #include <thread>
 
-#include "tests/support/Commands.h"
+#include "tests/support/Files.h"
 #include "tests/support/Rounds.h"
+#include "tests/support/TemporaryFolder.h"
 
 namespace macos {
 namespace {
+
+using testing_support::WriteFile;
 
 struct Resolver {
     const char* name;
@@ -29,23 +31,17 @@ const Resolver kResolvers[] = {{"the kernel", OpenPathBelow}, {"the walk", WalkP
 class PathBelowTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        dir_ = testing_support::MakeTemporaryFolder();
+        dir_ = folder_.path();
         ASSERT_FALSE(dir_.empty());
         root_ = dir_ + "/root";
         for (const std::string& folder : {root_, root_ + "/etc", root_ + "/sys", dir_ + "/outside"})
             ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
-        File(root_ + "/etc/hostname", "inside\n");
-        File(dir_ + "/outside/hostname", "outside\n");
+        WriteFile(root_ + "/etc/hostname", "inside\n");
+        WriteFile(dir_ + "/outside/hostname", "outside\n");
         rootFd_ = open(root_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
         ASSERT_GE(rootFd_, 0);
     }
-    void TearDown() override {
-        close(rootFd_);
-        testing_support::RemoveTree(dir_);
-    }
-    static void File(const std::string& path, const std::string& text) {
-        std::ofstream(path, std::ios::binary) << text;
-    }
+    void TearDown() override { close(rootFd_); }
     static void Link(const std::string& target, const std::string& path) {
         ASSERT_EQ(symlink(target.c_str(), path.c_str()), 0);
     }
@@ -59,6 +55,7 @@ class PathBelowTest : public ::testing::Test {
         return lstat(path.c_str(), &facts) == 0 ? facts.st_ino : 0;
     }
 
+    testing_support::TemporaryFolder folder_;
     std::string dir_, root_;
     int rootFd_ = -1;
 };
@@ -114,7 +111,7 @@ TEST_F(PathBelowTest, BothResolveLinksInsideTheRootOnly) {
 // swap them: every resolution finds the file inside the root or nothing, never the one outside.
 TEST_F(PathBelowTest, NoSwapOfAComponentLeadsOutOfTheRoot) {
     ASSERT_EQ(mkdir((root_ + "/a").c_str(), 0755), 0);
-    File(root_ + "/a/hostname", "inside\n");
+    WriteFile(root_ + "/a/hostname", "inside\n");
     Link(dir_ + "/outside", root_ + "/b");
     const ino_t inside = InodeOf(root_ + "/a/hostname"), outside = InodeOf(dir_ + "/outside/hostname");
     for (const auto& resolver : kResolvers) {

@@ -9,8 +9,8 @@
 #include <sstream>
 
 #include "macos/sources/described/formats/MachineFile.h"
+#include "tests/support/Captures.h"
 #include "tests/support/ExpectedMachine.h"
-#include "tests/support/CaptureText.h"
 
 namespace {
 using namespace macos::described;

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/CaptureText.h"
+#include "tests/support/Captures.h"
 
 namespace {
 using namespace macos::described;

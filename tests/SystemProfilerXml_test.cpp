@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "tests/support/CaptureText.h"
+#include "tests/support/Captures.h"
 
 namespace {
 using namespace macos::described;

@@ -1,7 +1,7 @@
 // vm_stat output as the Mach host's page size and free pages: the Intel Mac's capture and the
 // forms around it.
 #include "macos/sources/described/formats/VmStatText.h"
-#include "tests/support/CaptureText.h"
+#include "tests/support/Captures.h"
 
 #include <gtest/gtest.h>
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <sstream>
@@ -14,6 +15,9 @@
 #include <vector>
 
 #include "tests/support/Commands.h"
+#include "tests/support/Files.h"
+#include "tests/support/PluginHost.h"
+#include "tests/support/TemporaryFolder.h"
 
 namespace {
 
@@ -26,13 +30,14 @@ const std::string kPrefix = "/usr/local";
 class InstallTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        destination_ = testing_support::MakeTemporaryFolder();
+        folder_ = std::make_unique<testing_support::TemporaryFolder>();
+        destination_ = folder_->path();
         ASSERT_FALSE(destination_.empty());
         install_ = RunCommand("DESTDIR=" + Quoted(destination_) + " " + SITQX_CMAKE +
                                   " --install " + Quoted(SITQX_BINARY_DIR) + " --prefix " + kPrefix,
                               true);
     }
-    static void TearDownTestSuite() { testing_support::RemoveTree(destination_); }
+    static void TearDownTestSuite() { folder_.reset(); }
     void SetUp() override { ASSERT_EQ(install_.status, 0) << install_.output; }
 
     static std::string Installed(const std::string& path) {
@@ -49,9 +54,10 @@ class InstallTest : public ::testing::Test {
     }
     // The program's --json report, run as the user runs it.
     static CommandResult Report(const std::string& program) {
-        return RunCommand(std::string(SITQX_EMULATOR) + " " + Quoted(program) + " --json", true);
+        return RunCommand(testing_support::Emulator() + " " + Quoted(program) + " --json", true);
     }
 
+    static inline std::unique_ptr<testing_support::TemporaryFolder> folder_;
     static inline std::string destination_;
     static inline CommandResult install_;
 };
@@ -203,7 +209,7 @@ TEST_F(InstallTest, BarePluginNameIsAFileInTheWorkingDirectory) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         CommandResult run = RunCommand(
-            "cd " + Quoted(destination_ + "/" + c.folder) + " && " + SITQX_EMULATOR + " " +
+            "cd " + Quoted(destination_ + "/" + c.folder) + " && " + testing_support::Emulator() + " " +
                 Quoted(Installed("bin/plugin-host")) + " --json --plugin SystemInformationTQX.so",
             true);
         EXPECT_EQ(run.status, c.status) << run.output;
@@ -233,19 +239,21 @@ TEST_F(InstallTest, ProgramWithoutItsPluginSaysWhereItLooked) {
 class StagedInstallTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        stage_ = testing_support::MakeTemporaryFolder();
+        folder_ = std::make_unique<testing_support::TemporaryFolder>();
+        stage_ = folder_->path();
         ASSERT_FALSE(stage_.empty());
         install_ = RunCommand("DESTDIR=" + Quoted(stage_) + " " + SITQX_CMAKE + " --install " +
                                   Quoted(SITQX_BINARY_DIR) + " --prefix /usr",
                               true);
         // The program by its name, as the examples call it (under the emulator on a cross build).
         RunCommand("mkdir -p " + Quoted(stage_ + "/path") + " && printf '#!/bin/sh\\nexec %s %s \"$@\"\\n' " +
-                   Quoted(SITQX_EMULATOR) + " " + Quoted(stage_ + "/usr/bin/plugin-host") + " > " +
+                   Quoted(testing_support::Emulator()) + " " + Quoted(stage_ + "/usr/bin/plugin-host") + " > " +
                    Quoted(stage_ + "/path/plugin-host") + " && chmod +x " + Quoted(stage_ + "/path/plugin-host"));
     }
-    static void TearDownTestSuite() { testing_support::RemoveTree(stage_); }
+    static void TearDownTestSuite() { folder_.reset(); }
     void SetUp() override { ASSERT_EQ(install_.status, 0) << install_.output; }
 
+    static inline std::unique_ptr<testing_support::TemporaryFolder> folder_;
     static inline std::string stage_;
     static inline CommandResult install_;
 };
@@ -296,10 +304,7 @@ bool Matches(const std::vector<std::string>& expected, size_t e, const std::vect
 }
 
 TEST_F(StagedInstallTest, ExamplesRunAsShown) {
-    std::ifstream in(stage_ + "/usr/share/man/man1/plugin-host.1");
-    std::stringstream page;
-    page << in.rdbuf();
-    auto examples = ManualExamples(page.str());
+    auto examples = ManualExamples(testing_support::ReadFile(stage_ + "/usr/share/man/man1/plugin-host.1"));
     ASSERT_GE(examples.size(), 5u);
     auto staged = [&](std::string text) {
         return std::regex_replace(text, std::regex("(^|[ <])/usr/"), "$1" + stage_ + "/usr/");

@@ -3,6 +3,7 @@
 // (dpkg-deb -x, nothing installed on the machine) to run the unpacked program.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <sstream>
@@ -10,6 +11,8 @@
 #include <vector>
 
 #include "tests/support/Commands.h"
+#include "tests/support/PluginHost.h"
+#include "tests/support/TemporaryFolder.h"
 
 namespace {
 
@@ -25,7 +28,8 @@ std::string Trimmed(std::string text) {
 class PackageTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        folder_ = testing_support::MakeTemporaryFolder();
+        scratch_ = std::make_unique<testing_support::TemporaryFolder>();
+        folder_ = scratch_->path();
         ASSERT_FALSE(folder_.empty());
         make_ =
             RunCommand("cpack -G DEB --config " + Quoted(SITQX_BINARY_DIR "/CPackConfig.cmake") +
@@ -35,7 +39,7 @@ class PackageTest : public ::testing::Test {
         root_ = folder_ + "/root";
         unpack_ = RunCommand("dpkg-deb -x " + Quoted(package_) + " " + Quoted(root_), true);
     }
-    static void TearDownTestSuite() { testing_support::RemoveTree(folder_); }
+    static void TearDownTestSuite() { scratch_.reset(); }
     void SetUp() override {
         ASSERT_EQ(make_.status, 0) << make_.output;
         ASSERT_EQ(package_.find('\n'), std::string::npos) << "one package, not " << package_;
@@ -45,6 +49,7 @@ class PackageTest : public ::testing::Test {
         return Trimmed(RunCommand("dpkg-deb -f " + Quoted(package_) + " " + name).output);
     }
 
+    static inline std::unique_ptr<testing_support::TemporaryFolder> scratch_;
     static inline std::string folder_, package_, root_;
     static inline CommandResult make_, unpack_;
 };
@@ -116,7 +121,7 @@ TEST_F(PackageTest, UnpackedProgramLoadsTheUnpackedPlugin) {
 
     CommandResult version = RunCommand(Quoted(root_ + "/usr/bin/plugin-host") + " --version", true);
     EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.output, RunCommand(SITQX_PLUGIN_HOST " --version").output);
+    EXPECT_EQ(version.output, testing_support::RunPluginHost("--version").output);
     EXPECT_EQ(version.output.substr(0, version.output.find('\n')),
               "plugin-host " + Field("Version"));
 }

@@ -5,27 +5,18 @@
 // equal.
 #include "cli/Compare.h"
 
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <cstdio>
-#include <fstream>
 #include <sstream>
 
 #include "macos/sources/described/formats/MachineFile.h"
 #include "macos/sources/live/LiveMachine.h"
 #include "tests/support/CaptureTest.h"
-#include "tests/support/Commands.h"
+#include "tests/support/Captures.h"
+#include "tests/support/Files.h"
+#include "tests/support/TemporaryFolder.h"
 
 namespace {
 using namespace testing_support;
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 void Replace(std::string& text, const std::string& from, const std::string& to) {
     size_t count = 0;
@@ -40,20 +31,18 @@ void Replace(std::string& text, const std::string& from, const std::string& to) 
 class CaptureFolder {
   public:
     explicit CaptureFolder(const std::vector<std::pair<std::string, std::string>>& replaced = {}) {
-        path_ = MakeTemporaryFolder();
-        if (path_.empty()) return;
+        if (folder_.path().empty()) return;
         for (const char* file : {"macmini3-1_10.7_ioreg-lw0.txt", "macmini3-1_10.7_sysctl.txt"}) {
-            std::string text = ReadAll(CapturePath(file));
+            std::string text = ReadFile(CapturePath(file));
             for (const auto& [from, to] : replaced)
                 if (text.find(from) != std::string::npos) Replace(text, from, to);
-            std::ofstream(path_ + "/" + file, std::ios::binary) << text;
+            folder_.Write(file, text);
         }
     }
-    ~CaptureFolder() { RemoveTree(path_); }
-    const std::string& path() const { return path_; }
+    const std::string& path() const { return folder_.path(); }
 
   private:
-    std::string path_;
+    TemporaryFolder folder_;
 };
 
 struct Compared {
@@ -187,17 +176,14 @@ TEST_F(CompareTest, Trouble) {
 TEST_F(CompareTest, LiveAgainstItsDescription) {
     macos::InstallLiveMachine();
     std::string described = macos::described::WriteMachineFile(macos::DescribeMachineInForce());
-    char path[] = "/tmp/sitqx-compare-live-XXXXXX";
-    int fd = mkstemp(path);
-    ASSERT_GE(fd, 0);
-    close(fd);
-    std::ofstream(path) << described;
+    TemporaryFolder folder;
+    const std::string path = folder.Write("live.json", described);
+    ASSERT_FALSE(path.empty());
     const std::vector<std::string> steady = {
         "MacModel", "MacSerialNumber", "MacUUID", "MACAddress", "HardDiscSerial", "MachineID",
         "ProcessorCount", "ProcessorCount(1)", "PhysicalRAM", "ShortUsername", "UserName",
         "HostName", "CPUBrandString"};
     Compared result = Compare("live", path, steady);
-    std::remove(path);
     EXPECT_EQ(result.status, 0) << result.out << result.err;
 }
 

@@ -3,37 +3,37 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/support/Commands.h"
+#include "tests/support/Files.h"
+#include "tests/support/PluginHost.h"
+#include "tests/support/TemporaryFolder.h"
 
 namespace {
 
 using testing_support::CommandResult;
-using testing_support::MakeTemporaryFolder;
 using testing_support::Quoted;
-using testing_support::RemoveTree;
 using testing_support::RunCommand;
+using testing_support::TemporaryFolder;
 
 class CompletionTest : public ::testing::Test {
   protected:
     void SetUp() override {
         if (RunCommand("bash -c true").status != 0) GTEST_SKIP() << "bash is not installed";
-        folder_ = MakeTemporaryFolder();
+        folder_ = scratch_.path();
         ASSERT_FALSE(folder_.empty());
         // The program as the completion finds it, the command's first word: a script that runs
         // the built one (under the emulator on a cross build).
         program_ = folder_ + "/plugin-host";
-        std::ofstream(program_) << "#!/bin/sh\nexec " << SITQX_EMULATOR << " " << SITQX_PLUGIN_HOST << " \"$@\"\n";
+        testing_support::WriteFile(program_, "#!/bin/sh\nexec " + testing_support::PluginHostCommand("\"$@\"") + "\n");
         ASSERT_EQ(RunCommand("chmod +x " + Quoted(program_) + " && cd " + Quoted(folder_) +
                              " && mkdir dumps dumps/one && touch a.txt ab.txt dumps/b.txt")
                       .status,
                   0);
     }
-    void TearDown() override { RemoveTree(folder_); }
 
     // What the completion offers for the words after the program's name, the last being the one
     // completed, sorted.
@@ -54,6 +54,7 @@ class CompletionTest : public ::testing::Test {
         return offered;
     }
 
+    TemporaryFolder scratch_;
     std::string folder_, program_;
 };
 
@@ -85,7 +86,7 @@ TEST_F(CompletionTest, BashOnPrefixes) {
 
 // Every option of --help is offered on "--".
 TEST_F(CompletionTest, BashOffersEveryOption) {
-    CommandResult help = RunCommand(std::string(SITQX_EMULATOR) + " " + SITQX_PLUGIN_HOST + " --help");
+    CommandResult help = testing_support::RunPluginHost("--help");
     std::vector<std::string> options;
     std::istringstream lines(help.output);
     for (std::string line; std::getline(lines, line);) {
@@ -97,20 +98,18 @@ TEST_F(CompletionTest, BashOffersEveryOption) {
     ASSERT_EQ(options.size(), 16u);
     EXPECT_EQ(Complete({"--"}), options);
 
-    std::ifstream zsh(std::string(SITQX_COMPLETIONS) + "/_plugin-host");
-    std::stringstream text;
-    text << zsh.rdbuf();
+    const std::string text = testing_support::ReadFile(std::string(SITQX_COMPLETIONS) + "/_plugin-host");
     // Each option stands in an entry of _arguments: followed by its text "[", its value "=[", or
     // the end of a pair of names "}".
     for (const auto& option : options) {
         bool offered = false;
-        for (size_t at = text.str().find(option); at != std::string::npos; at = text.str().find(option, at + 1)) {
-            char next = text.str()[at + option.size()];
+        for (size_t at = text.find(option); at != std::string::npos; at = text.find(option, at + 1)) {
+            char next = text[at + option.size()];
             offered = offered || next == '[' || next == '=' || next == '}';
         }
         EXPECT_TRUE(offered) << option;
     }
-    EXPECT_EQ(text.str().rfind("#compdef plugin-host\n", 0), 0u);
+    EXPECT_EQ(text.rfind("#compdef plugin-host\n", 0), 0u);
     if (RunCommand("zsh -c true").status == 0) {
         EXPECT_EQ(RunCommand("zsh -n " + Quoted(std::string(SITQX_COMPLETIONS) + "/_plugin-host"), true).output, "");
     }

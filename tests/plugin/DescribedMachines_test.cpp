@@ -3,35 +3,24 @@
 // same), the one-line error and exit status 2 for a file that cannot be loaded, and the warning
 // lines of a file that loads in part.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <string>
 
-#include "tests/support/CaptureTest.h"
+#include "tests/support/Captures.h"
 #include "tests/support/Commands.h"
+#include "tests/support/Files.h"
+#include "tests/support/PluginHost.h"
+#include "tests/support/TemporaryFolder.h"
 
 namespace {
 namespace fs = std::filesystem;
 using testing_support::CapturePath;
-
-struct Outcome {
-    int status;
-    std::string output;
-};
-
-// Runs plugin-host (under the emulator on a cross build); standard error is joined to standard
-// output when asked, else dropped.
-Outcome PluginHost(const std::string& arguments, bool withErrors = false) {
-    auto run = testing_support::RunCommand(
-        std::string(SITQX_EMULATOR) + " " + SITQX_PLUGIN_HOST + " " + arguments, withErrors);
-    return {run.status, run.output};
-}
+using testing_support::RunPluginHost;
+using testing_support::TemporaryFolder;
+using Outcome = testing_support::CommandResult;
 
 std::string Machines(const std::vector<std::string>& captures) {
     std::string arguments;
@@ -39,22 +28,9 @@ std::string Machines(const std::vector<std::string>& captures) {
     return arguments;
 }
 
-// A file of this test's own, removed after it.
-class ScratchFile {
-  public:
-    explicit ScratchFile(const std::string& name)
-        : path_((fs::temp_directory_path() / (name + "." + std::to_string(getpid()))).string()) {}
-    ~ScratchFile() { fs::remove(path_); }
-    const std::string& path() const { return path_; }
-    void Write(const std::string& text) const { std::ofstream(path_, std::ios::binary) << text; }
-
-  private:
-    std::string path_;
-};
-
 // Every method's declaration and value, as --json lists them.
 nlohmann::json Answers(const std::string& arguments) {
-    Outcome run = PluginHost("--json" + arguments);
+    Outcome run = RunPluginHost("--json" + arguments);
     EXPECT_EQ(run.status, 0) << arguments;
     if (run.status != 0) return nullptr;
     return nlohmann::json::parse(run.output)["methods"];
@@ -75,19 +51,18 @@ TEST(DescribedMachinesTest, RoundTripOfEachCapture) {
     };
     for (const auto& set : sets) {
         SCOPED_TRACE(set.front());
-        ScratchFile described("described.json");
-        Outcome describe = PluginHost(Machines(set) + " --describe > '" + described.path() + "'");
+        TemporaryFolder scratch;
+        const std::string described = scratch.Path("described.json");
+        Outcome describe = RunPluginHost(Machines(set) + " --describe > '" + described + "'");
         ASSERT_EQ(describe.status, 0);
         nlohmann::json direct = Answers(Machines(set));
-        nlohmann::json again = Answers(" --machine '" + described.path() + "'");
+        nlohmann::json again = Answers(" --machine '" + described + "'");
         ASSERT_EQ(direct.size(), 59u);
         EXPECT_EQ(again, direct);
         // And describing the described machine prints the same file.
-        ScratchFile twice("described-twice.json");
-        ASSERT_EQ(PluginHost(" --machine '" + described.path() + "' --describe > '" + twice.path() + "'").status, 0);
-        std::ifstream first(described.path()), second(twice.path());
-        std::string a((std::istreambuf_iterator<char>(first)), {}), b((std::istreambuf_iterator<char>(second)), {});
-        EXPECT_EQ(a, b);
+        const std::string twice = scratch.Path("described-twice.json");
+        ASSERT_EQ(RunPluginHost(" --machine '" + described + "' --describe > '" + twice + "'").status, 0);
+        EXPECT_EQ(testing_support::ReadFile(described), testing_support::ReadFile(twice));
     }
 }
 
@@ -102,10 +77,11 @@ TEST(DescribedMachinesTest, TheMacMinisFilesInEitherOrder) {
 // The live machine: every method whose answer two live runs agree on answers the same from
 // what --describe printed (the free memory and the current clock may change between reads).
 TEST(DescribedMachinesTest, RoundTripOfTheLiveMachine) {
-    ScratchFile described("live.json");
-    ASSERT_EQ(PluginHost("--describe > '" + described.path() + "'").status, 0);
+    TemporaryFolder scratch;
+    const std::string described = scratch.Path("live.json");
+    ASSERT_EQ(RunPluginHost("--describe > '" + described + "'").status, 0);
     nlohmann::json before = Answers("");
-    nlohmann::json fromFile = Answers(" --machine '" + described.path() + "'");
+    nlohmann::json fromFile = Answers(" --machine '" + described + "'");
     nlohmann::json after = Answers("");
     ASSERT_EQ(before.size(), 59u);
     ASSERT_EQ(fromFile.size(), 59u);
@@ -125,77 +101,74 @@ TEST(DescribedMachinesTest, RoundTripOfTheLiveMachine) {
 TEST(DescribedMachinesTest, AFolderOfCaptures) {
     const std::vector<std::string> mini = {"macmini3-1_10.7_ioreg-lw0.txt", "macmini3-1_10.7_sysctl.txt",
                                            "macmini3-1_10.7_system_profiler-mini.txt"};
-    std::string folder = testing_support::MakeTemporaryFolder();
+    TemporaryFolder captures;
+    const std::string folder = captures.path();
     fs::create_directories(folder + "/DarwinDumper/SystemInfo");
     for (const auto& name : mini) fs::copy_file(CapturePath(name), folder + "/DarwinDumper/" + name);
-    std::ofstream(folder + "/DarwinDumper/SystemInfo/notes.txt") << "Dumped on a Mac mini.\n";
-    std::ofstream(folder + "/index.html") << "<html><body>report</body></html>\n";
-    Outcome fromFolder = PluginHost("--json --machine '" + folder + "'", true);
+    captures.Write("DarwinDumper/SystemInfo/notes.txt", "Dumped on a Mac mini.\n");
+    captures.Write("index.html", "<html><body>report</body></html>\n");
+    Outcome fromFolder = RunPluginHost("--json --machine '" + folder + "'", true);
     EXPECT_EQ(fromFolder.status, 0);
-    Outcome named = PluginHost("--json" + Machines(mini), true);
+    Outcome named = RunPluginHost("--json" + Machines(mini), true);
     EXPECT_EQ(named.status, 0);
     EXPECT_EQ(fromFolder.output, named.output);
 
     // A folder with nothing of a known format is the one-line error.
-    std::string unrelated = testing_support::MakeTemporaryFolder();
-    std::ofstream(unrelated + "/notes.txt") << "Dear support,\n";
-    Outcome none = PluginHost("--machine '" + unrelated + "' OSName", true);
+    TemporaryFolder unrelatedFolder;
+    const std::string unrelated = unrelatedFolder.path();
+    unrelatedFolder.Write("notes.txt", "Dear support,\n");
+    Outcome none = RunPluginHost("--machine '" + unrelated + "' OSName", true);
     EXPECT_EQ(none.status, 2);
     EXPECT_EQ(none.output, "plugin-host: " + unrelated + ": holds no machine file nor any capture of a known format\n");
-    testing_support::RemoveTree(folder);
-    testing_support::RemoveTree(unrelated);
 }
 
 // "-" is standard input, even run in a folder that holds a folder of that name.
 TEST(DescribedMachinesTest, ADashIsStandardInputBesideAFolderOfThatName) {
-    std::string folder = testing_support::MakeTemporaryFolder();
-    fs::create_directories(folder + "/-");
-    std::ofstream(folder + "/-/sysctl.txt") << "hw.ncpu: 5\n";
-    auto piped = testing_support::RunCommand(
-        "cd " + testing_support::Quoted(folder) + " && printf 'hw.ncpu: 3\\n' | " +
-            std::string(SITQX_EMULATOR) + " " + SITQX_PLUGIN_HOST + " -n --machine - 'ProcessorCount(0)'",
-        true);
+    TemporaryFolder folder;
+    folder.Write("-/sysctl.txt", "hw.ncpu: 5\n");
+    auto piped = testing_support::RunCommand("cd " + testing_support::Quoted(folder.path()) + " && printf 'hw.ncpu: 3\\n' | " +
+                                                 testing_support::PluginHostCommand("-n --machine - 'ProcessorCount(0)'"),
+                                             true);
     EXPECT_EQ(piped.status, 0);
     EXPECT_EQ(piped.output, "3\n");
-    testing_support::RemoveTree(folder);
 }
 
 TEST(DescribedMachinesTest, AFileThatCannotBeLoaded) {
-    ScratchFile prose("prose.txt"), broken("broken.json");
-    prose.Write("Dear support,\nmy licence stopped working.\n");
-    broken.Write("{\n  \"pageSize\": 4096,\n  \"freePages\": \"many\"\n}\n");
+    TemporaryFolder scratch;
+    const std::string prose = scratch.Write("prose.txt", "Dear support,\nmy licence stopped working.\n");
+    const std::string broken = scratch.Write("broken.json", "{\n  \"pageSize\": 4096,\n  \"freePages\": \"many\"\n}\n");
     struct Case {
         const char* name;
         std::string arguments;
         std::string line;  // the whole of standard error
     };
     const Case cases[] = {
-        {"no known format", " --machine " + prose.path() + " OSName",
-         "plugin-host: " + prose.path() +
+        {"no known format", " --machine " + prose + " OSName",
+         "plugin-host: " + prose +
              ": not a machine file, nor ioreg, sysctl, sw_vers, vm_stat or System Profiler output\n"},
-        {"a wrong type names the line", " --machine " + CapturePath("intel-mac_vm_stat.txt") + " --machine " + broken.path(),
-         "plugin-host: " + broken.path() + ":3: \"freePages\" must be a whole number from 0 to 4294967295\n"},
+        {"a wrong type names the line", " --machine " + CapturePath("intel-mac_vm_stat.txt") + " --machine " + broken,
+         "plugin-host: " + broken + ":3: \"freePages\" must be a whole number from 0 to 4294967295\n"},
         {"a missing file", " --machine /nonexistent/machine.json --describe",
          "plugin-host: /nonexistent/machine.json: cannot be read: No such file or directory\n"},
         {"a device", " --machine /dev/null", "plugin-host: /dev/null: cannot be read: not a regular file\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Outcome run = PluginHost(c.arguments, true);
+        Outcome run = RunPluginHost(c.arguments, true);
         EXPECT_EQ(run.status, 2);
         EXPECT_EQ(run.output, c.line);
     }
-    Outcome bare = PluginHost("--machine", true);
+    Outcome bare = RunPluginHost("--machine", true);
     EXPECT_EQ(bare.status, 2);
     EXPECT_EQ(bare.output, "plugin-host: --machine needs a value: --machine FILE\n");
 }
 
 TEST(DescribedMachinesTest, APartlyReadableFileWarnsAndLoads) {
-    ScratchFile cut("cut.txt");
-    cut.Write("hw.ncpu: 4\nhw.mems");  // cut short inside its last line
-    Outcome run = PluginHost(" --machine " + cut.path() + " 'ProcessorCount(0)'", true);
+    TemporaryFolder scratch;
+    const std::string cut = scratch.Write("cut.txt", "hw.ncpu: 4\nhw.mems");  // cut short inside its last line
+    Outcome run = RunPluginHost(" --machine " + cut + " 'ProcessorCount(0)'", true);
     EXPECT_EQ(run.status, 0);
-    const std::string warning = "plugin-host: warning: " + cut.path() + ":2: not a sysctl line, skipped\n";
+    const std::string warning = "plugin-host: warning: " + cut + ":2: not a sysctl line, skipped\n";
     EXPECT_EQ(run.output.substr(0, warning.size()), warning);
     EXPECT_EQ(run.output.find("warning", warning.size()), std::string::npos);
     EXPECT_NE(run.output.find("\nProcessorCount(0) = 4\n"), std::string::npos) << run.output;

@@ -13,6 +13,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "tests/support/PluginHost.h"
+
 namespace {
 
 struct Ending {
@@ -28,7 +30,7 @@ Ending InterruptedWatch(const std::string& arguments, int signal, size_t before)
     int output[2];
     if (pipe(output) != 0) return ending;
     fcntl(output[0], F_SETPIPE_SZ, 4096);  // the smallest the kernel allows; else the default
-    std::string command = "exec " + std::string(SITQX_EMULATOR) + " " + SITQX_PLUGIN_HOST + " " + arguments;
+    std::string command = "exec " + testing_support::PluginHostCommand(arguments);
     pid_t child = fork();
     if (child == 0) {
         dup2(output[1], 1);

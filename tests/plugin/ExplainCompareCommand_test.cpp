@@ -3,27 +3,28 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
-#include "tests/support/CaptureTest.h"
+#include "tests/support/Captures.h"
 #include "tests/support/Commands.h"
+#include "tests/support/Files.h"
+#include "tests/support/PluginHost.h"
+#include "tests/support/TemporaryFolder.h"
 
 namespace {
 namespace fs = std::filesystem;
 using testing_support::CapturePath;
 using testing_support::Quoted;
 
+// Quiet, with standard error joined to the output.
 testing_support::CommandResult PluginHost(const std::string& arguments) {
-    return testing_support::RunCommand(
-        std::string(SITQX_EMULATOR) + " " + SITQX_PLUGIN_HOST + " -q " + arguments, true);
+    return testing_support::RunPluginHost("-q " + arguments, true);
 }
 
 class ExplainCompareCommandTest : public testing::Test {
   protected:
     void SetUp() override {
-        root_ = testing_support::MakeTemporaryFolder();
+        root_ = folder_.path();
         for (const char* side : {"old", "new"}) {
             fs::create_directories(root_ + "/" + side);
             for (const char* name : {"macmini3-1_10.7_ioreg-lw0.txt", "macmini3-1_10.7_sysctl.txt"})
@@ -31,19 +32,15 @@ class ExplainCompareCommandTest : public testing::Test {
         }
         // The disk replaced: its serial, wherever the ioreg capture prints it (line 3128 among them).
         std::string ioreg = root_ + "/new/macmini3-1_10.7_ioreg-lw0.txt";
-        std::ifstream in(ioreg, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        std::string changed = text.str();
+        std::string changed = testing_support::ReadFile(ioreg);
         size_t replaced = 0;
         for (size_t at; (at = changed.find("081202FB1B00LGG9SHYF")) != std::string::npos; ++replaced)
             changed.replace(at, 20, "S4Y0Q09Y");
         ASSERT_GT(replaced, 0u);
-        in.close();
-        std::ofstream(ioreg, std::ios::binary) << changed;
+        testing_support::WriteFile(ioreg, changed);
     }
-    void TearDown() override { testing_support::RemoveTree(root_); }
     std::string Side(const char* side) const { return Quoted(root_ + "/" + side); }
+    testing_support::TemporaryFolder folder_;
     std::string root_;
 };
 

@@ -8,12 +8,11 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 
 #include "macos/sources/described/assembly/Import.h"
 #include "tests/support/CaptureTest.h"
-#include "tests/support/Commands.h"
+#include "tests/support/Captures.h"
+#include "tests/support/TemporaryFolder.h"
 
 namespace {
 using namespace testing_support;
@@ -264,13 +263,9 @@ TEST_F(ExplainTest, MachineFileNamesTheJsonPath) {
   }
 }
 )";
-    char path[] = "/tmp/sitqx-explain-XXXXXX";
-    int fd = mkstemp(path);
-    ASSERT_GE(fd, 0);
-    close(fd);
-    std::ofstream(path) << kFile;
+    testing_support::TemporaryFolder folder;
+    const std::string path = folder.Write("machine.json", kFile);
     auto loaded = macos::described::LoadMachineFiles({path});
-    std::remove(path);
     ASSERT_FALSE(loaded.error) << *loaded.error;
     Load(loaded.machine);
 
@@ -344,16 +339,11 @@ TEST_F(ExplainTest, InstalledMemoryNamesWhatGaveIt) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string root = testing_support::MakeTemporaryFolder();
-        for (const auto& [path, text] : c.files) {
-            const std::string file = root + path;
-            std::filesystem::create_directories(file.substr(0, file.rfind('/')));
-            std::ofstream(file) << text;
-        }
-        LoadLive({}, root);
+        testing_support::TemporaryFolder root;
+        for (const auto& [path, text] : c.files) root.Write(path, text);
+        LoadLive({}, root.path());
         EXPECT_EQ(Source(Explain("PhysicalRAM")), c.source);
         EXPECT_EQ(Source(Explain("LogicalRAM")), "meminfo");
-        testing_support::RemoveTree(root);
     }
 }
 

@@ -5,14 +5,13 @@
 // misusing nothing. A call a method starts to make gets its row without any change here.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <set>
 
 #include "macos/interfaces/OpenGL/OpenGL.h"
 #include "tests/support/PluginFixture.h"
 #include "tests/support/Registries.h"
+#include "tests/support/TemporaryFolder.h"
 
 namespace {
 using namespace testing_support;
@@ -168,23 +167,14 @@ std::vector<MethodRow> MethodRows() {
 class FileRoot {
   public:
     FileRoot() {
-        char pattern[] = "/tmp/sweep-root-XXXXXX";
-        if (!mkdtemp(pattern)) return;
-        path_ = pattern;
-        std::filesystem::path file = std::filesystem::path(path_) / (kPreferencesPath + 1);
-        std::filesystem::create_directories(file.parent_path());
-        std::ofstream(file) << "<plist version=\"1.0\"><dict><key>System</key><dict><key>System</key><dict>"
-                               "<key>ComputerName</key><string>From the file</string></dict></dict></dict>"
-                               "</plist>";
+        folder_.Write(kPreferencesPath, "<plist version=\"1.0\"><dict><key>System</key><dict><key>System</key><dict>"
+                                        "<key>ComputerName</key><string>From the file</string></dict></dict></dict>"
+                                        "</plist>");
     }
-    ~FileRoot() {
-        std::error_code ignored;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-    }
-    const std::string& path() const { return path_; }
+    const std::string& path() const { return folder_.path(); }
 
   private:
-    std::string path_;
+    testing_support::TemporaryFolder folder_;
 };
 
 // A machine that answers every fact, with a second source behind each search: two primary

@@ -6,17 +6,18 @@
 
 #include <string>
 
+#include "tests/support/Captures.h"
 #include "tests/support/Commands.h"
+#include "tests/support/PluginHost.h"
+#include "tests/support/TemporaryFolder.h"
 
 namespace {
 
+using testing_support::CapturePath;
 using testing_support::CommandResult;
-using testing_support::MakeTemporaryFolder;
 using testing_support::Quoted;
-using testing_support::RemoveTree;
 using testing_support::RunCommand;
-
-std::string Capture(const std::string& name) { return std::string(SITQX_TEST_CAPTURES) + "/" + name; }
+using testing_support::TemporaryFolder;
 
 // Runs plugin-host with the arguments; its standard output and standard error apart.
 struct Outcome {
@@ -24,7 +25,7 @@ struct Outcome {
     std::string output, errors;
 };
 Outcome PluginHost(const std::string& arguments, const std::string& input = "") {
-    std::string program = std::string(SITQX_EMULATOR) + " " + SITQX_PLUGIN_HOST + " " + arguments;
+    std::string program = testing_support::PluginHostCommand(arguments);
     CommandResult errors = RunCommand("{ " + input + program + " 2>&1 >/dev/null; }");
     CommandResult output = RunCommand(input + program);
     EXPECT_EQ(errors.status, output.status);
@@ -35,10 +36,11 @@ const std::string kNoFact =
     "plugin-host: warning: MachineID: no identifying fact: every such machine gets this identifier\n";
 
 TEST(HonestWarningsTest, WhatStandardErrorSays) {
-    const std::string old = Capture("macbookpro8-3_10.6.6_ioreg-l.txt");
-    const std::string mini = "--machine " + Capture("macmini3-1_10.7_ioreg-lw0.txt") + " --machine " +
-                             Capture("macmini3-1_10.7_sysctl.txt");
-    const std::string empty = MakeTemporaryFolder();
+    const std::string old = CapturePath("macbookpro8-3_10.6.6_ioreg-l.txt");
+    const std::string mini = "--machine " + CapturePath("macmini3-1_10.7_ioreg-lw0.txt") + " --machine " +
+                             CapturePath("macmini3-1_10.7_sysctl.txt");
+    TemporaryFolder emptyFolder;
+    const std::string empty = emptyFolder.path();
     ASSERT_EQ(RunCommand("mkdir " + Quoted(empty + "/proc")).status, 0);
     struct Case {
         const char* name;
@@ -58,7 +60,7 @@ TEST(HonestWarningsTest, WhatStandardErrorSays) {
         {"the captures of one Mac", mini + " -n MacModel MachineID", "", 0,
          "Macmini3,1\n0E7953E195CD31562E0673F945D2B6E7\n", ""},
         {"the captures of two Macs",
-         "--machine " + old + " --machine " + Capture("macbookpro18-1_14.4.1_sysctl-a.txt") + " -q -n MacModel", "",
+         "--machine " + old + " --machine " + CapturePath("macbookpro18-1_14.4.1_sysctl-a.txt") + " -q -n MacModel", "",
          0, "MacBookPro8,3\n", ""},
         {"an identifier of no fact", "--sysroot " + empty + " -n MachineID", "", 0,
          "F681C6ED7158787DEFD4C49ADB60809B\n", kNoFact},
@@ -68,12 +70,12 @@ TEST(HonestWarningsTest, WhatStandardErrorSays) {
         {"a Linux dump without identifying facts",
          "--sysroot " + std::string(SITQX_FIXTURES) + "/x86_64-dell_e4310 -n MachineID", "", 0,
          "F681C6ED7158787DEFD4C49ADB60809B\n", kNoFact},
-        {"hw.model alone identifies", "--machine " + Capture("macbookpro18-1_14.4.1_sysctl-a.txt") + " -n MacModel MachineID",
+        {"hw.model alone identifies", "--machine " + CapturePath("macbookpro18-1_14.4.1_sysctl-a.txt") + " -n MacModel MachineID",
          "", 0, "MacBookPro18,1\n7E8A113FBE5BF96C6A89FC019BAD3DE5\n", ""},
         {"--quiet drops it", "-q --sysroot " + empty + " -n MachineID", "", 0, "F681C6ED7158787DEFD4C49ADB60809B\n", ""},
-        {"a capture piped in", "--machine - -n MacModel PhysicalRAM", "cat " + Capture("macmini3-1_10.7_sysctl.txt") + " | ",
+        {"a capture piped in", "--machine - -n MacModel PhysicalRAM", "cat " + CapturePath("macmini3-1_10.7_sysctl.txt") + " | ",
          0, "Macmini3,1\n2147483648\n", ""},
-        {"a capture redirected", "--machine - -n MacModel", "< " + Capture("macmini3-1_10.7_sysctl.txt") + " ", 0,
+        {"a capture redirected", "--machine - -n MacModel", "< " + CapturePath("macmini3-1_10.7_sysctl.txt") + " ", 0,
          "Macmini3,1\n", ""},
         {"standard input of no capture", "--machine - -n MacModel", "printf 'Dear support,\\n' | ", 2, "",
          "plugin-host: -: not a machine file, nor ioreg, sysctl, sw_vers, vm_stat or System Profiler output\n"},
@@ -95,14 +97,13 @@ TEST(HonestWarningsTest, WhatStandardErrorSays) {
         }
         EXPECT_EQ(run.errors, c.errors);
     }
-    RemoveTree(empty);
 }
 
 // Captures of two Macs: each fact they state otherwise is one line naming both files, and the
 // answers are still given.
 TEST(HonestWarningsTest, CapturesOfTwoMacsAreNamed) {
-    const std::string old = Capture("macbookpro8-3_10.6.6_ioreg-l.txt");
-    const std::string sysctl = Capture("macbookpro18-1_14.4.1_sysctl-a.txt");
+    const std::string old = CapturePath("macbookpro8-3_10.6.6_ioreg-l.txt");
+    const std::string sysctl = CapturePath("macbookpro18-1_14.4.1_sysctl-a.txt");
     Outcome run = PluginHost("--machine " + old + " --machine " + sysctl + " -n MacModel");
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.output, "MacBookPro8,3\n");

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/support/Commands.h"
+#include "tests/support/PluginHost.h"
 
 namespace {
 
@@ -18,13 +19,11 @@ using testing_support::CommandResult;
 using testing_support::Quoted;
 using testing_support::RunCommand;
 
+using testing_support::RunPluginHost;
+
 const std::string kCalls =
     "OSName DomainName MACAddress PhysicalRAM 'ProcessorCount(2)' MacVRAMSize isMacOSX "
     "'WinProductKey(\"a\", \"b\")' MachineID";
-
-CommandResult PluginHost(const std::string& arguments) {
-    return RunCommand(std::string(SITQX_EMULATOR) + " " + SITQX_PLUGIN_HOST + " " + arguments);
-}
 
 // One line per document: "valid", or "invalid: " and why.
 CommandResult Check(const std::string& documents) {
@@ -47,7 +46,7 @@ TEST(JsonContractTest, OutputOfEveryMethodAndOfCallsKeepsTheSchema) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        CommandResult run = PluginHost(c.arguments);
+        CommandResult run = RunPluginHost(c.arguments);
         ASSERT_EQ(run.status, 0);
         json document = json::parse(run.output);
         EXPECT_EQ(document.value("methods", json::array()).size(), c.methods);
@@ -59,7 +58,7 @@ TEST(JsonContractTest, OutputOfEveryMethodAndOfCallsKeepsTheSchema) {
 
 // Each round of a watch is one line, and each keeps the schema, its time in UTC.
 TEST(JsonContractTest, RoundsOfAWatchKeepTheSchema) {
-    CommandResult run = PluginHost("--json --every 0.01 --count 3 " + kCalls);
+    CommandResult run = RunPluginHost("--json --every 0.01 --count 3 " + kCalls);
     ASSERT_EQ(run.status, 0);
     size_t lines = 0;
     for (size_t at = 0; at < run.output.size(); at = run.output.find('\n', at) + 1) {
@@ -73,7 +72,7 @@ TEST(JsonContractTest, RoundsOfAWatchKeepTheSchema) {
 }
 
 TEST(JsonContractTest, SchemaRefusesWhatABrokenHostWouldPrint) {
-    CommandResult run = PluginHost("--json " + kCalls);
+    CommandResult run = RunPluginHost("--json " + kCalls);
     ASSERT_EQ(run.status, 0);
     const json calls = json::parse(run.output);
     // calls[0] is OSName, a string value; calls[1] DomainName, a null string.

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <sstream>
@@ -14,24 +13,16 @@
 #include <vector>
 
 #include "tests/support/Commands.h"
+#include "tests/support/Files.h"
+#include "tests/support/PluginHost.h"
 
 namespace {
 
 using testing_support::CommandResult;
 using testing_support::Quoted;
+using testing_support::ReadFile;
 using testing_support::RunCommand;
-
-CommandResult PluginHost(const std::string& arguments, bool withErrors = false) {
-    return RunCommand(std::string(SITQX_EMULATOR) + " " + SITQX_PLUGIN_HOST + " " + arguments,
-                      withErrors);
-}
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using testing_support::RunPluginHost;
 
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
@@ -94,7 +85,7 @@ std::vector<Entry> HelpList(const std::string& heading) {
     bool inList = false;
     static const std::regex kRow("  (\\S+(?: \\S+)?)  +(\\S.*)");
     static const std::regex kContinued("   +(\\S.*)");
-    for (const auto& line : Lines(PluginHost("--help").output)) {
+    for (const auto& line : Lines(RunPluginHost("--help").output)) {
         std::smatch match;
         if (line == heading)
             inList = true;
@@ -142,7 +133,7 @@ TEST(ManualTest, HelpListsTheExitStatusesOfTheManual) {
 TEST(ManualTest, HelpAndVersionPrintOnlyToStandardOutput) {
     for (const char* option : {"--help", "--version"}) {
         SCOPED_TRACE(option);
-        CommandResult quiet = PluginHost(option), joined = PluginHost(option, true);
+        CommandResult quiet = RunPluginHost(option), joined = RunPluginHost(option, true);
         EXPECT_EQ(quiet.status, 0);
         EXPECT_EQ(joined.output, quiet.output);
         EXPECT_FALSE(quiet.output.empty());
@@ -161,11 +152,11 @@ TEST(ManualTest, VersionAgreesWithTheManualAndTheHost) {
 
     int newest = 0;
     for (const char* version : {"none", "2011.4", "2012.0", "2013.0", "2013.03", "2099"}) {
-        CommandResult run = PluginHost(std::string("--json --host-version ") + version);
+        CommandResult run = RunPluginHost(std::string("--json --host-version ") + version);
         ASSERT_EQ(run.status, 0) << version;
         newest = std::max(newest, nlohmann::json::parse(run.output)["interfaceVersion"].get<int>());
     }
-    CommandResult run = PluginHost("--version");
+    CommandResult run = RunPluginHost("--version");
     ASSERT_EQ(run.status, 0);
     EXPECT_EQ(run.output, "plugin-host " + manualVersion + "\nplugin interface version " +
                               std::to_string(newest) + "\n");
@@ -181,7 +172,7 @@ TEST(ManualTest, MethodsAreTheModuleTable) {
         if (line == ".nf" || line == ".fi") inList = line == ".nf";
         else if (inList) section.push_back(Plain(line));
     }
-    CommandResult list = PluginHost("--list");
+    CommandResult list = RunPluginHost("--list");
     ASSERT_EQ(list.status, 0);
     EXPECT_EQ(section, Lines(list.output));
     EXPECT_EQ(section.size(), 59u);
@@ -207,9 +198,9 @@ TEST(ManualTest, ParserMessagesComeFromTheOptionTable) {
         {"unknown option", "--plugins x", 2,
          "plugin-host: unknown option --plugins; did you mean --plugin? (see --help)\n"},
         {"unknown short option", "-x", 2, "plugin-host: unknown option -x (see --help)\n"},
-        {"help after a call", "OSName --help", 0, PluginHost("--help").output},
-        {"version after a switch", "--json --version", 0, PluginHost("--version").output},
-        {"help before a bad value", "--help --host-version soon", 0, PluginHost("--help").output},
+        {"help after a call", "OSName --help", 0, RunPluginHost("--help").output},
+        {"version after a switch", "--json --version", 0, RunPluginHost("--version").output},
+        {"help before a bad value", "--help --host-version soon", 0, RunPluginHost("--help").output},
         {"bad value before help", "--host-version soon --help", 2,
          "plugin-host: --host-version takes a number from 0 to below 10000 or none, not soon\n"},
         {"bad line before help", "--frobnicate --help", 2,
@@ -224,7 +215,7 @@ TEST(ManualTest, ParserMessagesComeFromTheOptionTable) {
     }
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name + (": " + c.arguments));
-        CommandResult run = PluginHost(c.arguments, true);
+        CommandResult run = RunPluginHost(c.arguments, true);
         EXPECT_EQ(run.status, c.status);
         EXPECT_EQ(run.output, c.output);
     }

@@ -6,9 +6,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 
+#include "tests/support/Commands.h"
 #include "tests/support/PluginFixture.h"
+#include "tests/support/TemporaryFolder.h"
 
 namespace {
 using namespace testing_support;
@@ -93,35 +94,22 @@ TEST_F(MemoryTest, NothingIsCachedBetweenCalls) {
 class MemoryDump {
   public:
     MemoryDump(const std::string& blockSize, int onlineBlocks, const std::string& totalKilobytes = "8388608") {
-        char pattern[] = "/tmp/memory-dump-XXXXXX";
-        if (!mkdtemp(pattern)) {
+        if (root_.path().empty()) {
             ADD_FAILURE() << "cannot make a directory for the dump";
             return;
         }
-        root_ = pattern;
-        Write("proc/meminfo", "MemTotal:        " + totalKilobytes + " kB\nMemFree:         1024 kB\n");
-        Write("sys/devices/system/memory/block_size_bytes", blockSize + "\n");
+        root_.Write("proc/meminfo", "MemTotal:        " + totalKilobytes + " kB\nMemFree:         1024 kB\n");
+        root_.Write("sys/devices/system/memory/block_size_bytes", blockSize + "\n");
         // Every block after the first is a link to it, so a dump of many blocks is quick to make.
-        if (onlineBlocks > 0) Write("sys/devices/system/memory/memory0/state", "online\n");
+        if (onlineBlocks > 0) root_.Write("sys/devices/system/memory/memory0/state", "online\n");
         for (int i = 1; i < onlineBlocks; ++i)
             std::filesystem::create_directory_symlink(
-                "memory0", std::filesystem::path(root_) / ("sys/devices/system/memory/memory" + std::to_string(i)));
+                "memory0", root_.Path("sys/devices/system/memory/memory" + std::to_string(i)));
     }
-    ~MemoryDump() {
-        std::error_code ignored;
-        if (!root_.empty()) std::filesystem::remove_all(root_, ignored);
-    }
-    MemoryDump(const MemoryDump&) = delete;
-    MemoryDump& operator=(const MemoryDump&) = delete;
-    const std::string& root() const { return root_; }
+    const std::string& root() const { return root_.path(); }
 
   private:
-    void Write(const std::string& path, const std::string& content) {
-        std::filesystem::path file = std::filesystem::path(root_) / path;
-        std::filesystem::create_directories(file.parent_path());
-        std::ofstream(file) << content;
-    }
-    std::string root_;
+    testing_support::TemporaryFolder root_;
 };
 
 // Installed memory is the online blocks times their size; a size that overflows on the way is a

@@ -5,9 +5,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <thread>
 
 #include <sched.h>
@@ -15,7 +12,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "tests/support/Commands.h"
 #include "tests/support/PluginFixture.h"
+#include "tests/support/TemporaryFolder.h"
 
 namespace {
 using namespace testing_support;
@@ -33,33 +32,12 @@ const Calls kReadsTheFile = {"Gestalt('sysv')", kURL, kRead};
 const Calls kParsesTheFile = {"Gestalt('sysv')", kURL, kRead, "CFPropertyListCreateFromXMLData()"};
 
 // A directory that stands for a machine's file-system root, removed with everything in it.
-class FileRoot {
+// Its files are written by their paths on the machine, such as "/var/db/x.xml".
+class FileRoot : public testing_support::TemporaryFolder {
   public:
     FileRoot() {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/machine-root-XXXXXX";
-        if (mkdtemp(pattern.data()))
-            path_ = pattern;
-        else
-            ADD_FAILURE() << "cannot make a directory for the machine's root";
+        if (path().empty()) ADD_FAILURE() << "cannot make a directory for the machine's root";
     }
-    ~FileRoot() {
-        std::error_code ignored;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-    }
-    FileRoot(const FileRoot&) = delete;
-    FileRoot& operator=(const FileRoot&) = delete;
-    // Writes a file at a path below the root, such as "/var/db/x.xml".
-    void Write(const std::string& path, const std::string& content) const {
-        if (path_.empty()) return;
-        std::filesystem::path file = std::filesystem::path(path_) / path.substr(1);
-        std::filesystem::create_directories(file.parent_path());
-        std::ofstream(file, std::ios::binary) << content;
-    }
-    const std::string& path() const { return path_; }
-
-  private:
-    std::string path_;
 };
 
 // A system configuration file in the layout the system writes, with what the computer name's

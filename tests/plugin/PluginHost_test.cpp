@@ -5,50 +5,44 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
-#include <sys/wait.h>
 
-#include <unistd.h>
-
-#include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "macos/sources/live/LiveFonts.h"
+#include "tests/support/Captures.h"
 #include "tests/support/Commands.h"
+#include "tests/support/Files.h"
+#include "tests/support/PluginHost.h"
+#include "tests/support/TemporaryFolder.h"
 
 namespace {
 
-struct Outcome {
-    int status;
-    std::string output;
-};
+using testing_support::CapturePath;
+using testing_support::CommandOutput;
+using testing_support::CommandResult;
+using testing_support::PluginHostCommand;
+using testing_support::Quoted;
+using testing_support::RunPluginHost;
+using testing_support::RunProgram;
+using testing_support::TemporaryFolder;
+using Outcome = CommandResult;
 
 // Runs plugin-host (under the emulator on a cross build) with the arguments, in the directory when
-// one is given; what is read is standard output, with standard error joined to it when asked, or
-// with redirections of its own.
-Outcome Run(const std::string& arguments, const std::string& redirections, const std::string& directory = "") {
-    std::string command = (directory.empty() ? "" : "cd '" + directory + "' && ") + std::string(SITQX_EMULATOR) +
-                          " " + SITQX_PLUGIN_HOST + " " + arguments + " " + redirections;
-    Outcome run{-1, ""};
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return run;
-    char buffer[4096];
-    while (size_t got = std::fread(buffer, 1, sizeof buffer, pipe)) run.output.append(buffer, got);
-    int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
-
+// one is given; what is read is standard output, with standard error joined to it when asked.
 Outcome PluginHost(const std::string& arguments, bool withErrors = false, const std::string& directory = "") {
-    return Run(arguments, withErrors ? "2>&1" : "2>/dev/null", directory);
+    if (directory.empty()) return RunPluginHost(arguments, withErrors);
+    return testing_support::RunCommand("cd " + Quoted(directory) + " && " + PluginHostCommand(arguments), withErrors);
 }
 
 // Standard error alone, standard output sent to the file.
 Outcome ErrorsOf(const std::string& arguments, const std::string& output = "/dev/null") {
-    return Run(arguments, "2>&1 >" + output);
+    testing_support::ProgramRun run = RunProgram(PluginHostCommand(arguments) + " >" + output);
+    return {run.status, run.errors};
 }
 
 const std::string kHostile = std::string("--plugin ") + SITQX_HOSTILE_PLUGIN;
@@ -121,9 +115,8 @@ TEST(PluginHostTest, JsonNamesTheMethodsAndTheArguments) {
 
 // --value prints the answers alone, one per line in call order, also round after round.
 TEST(PluginHostTest, ValuesAlone) {
-    const std::string mini = std::string("--machine ") + SITQX_TEST_CAPTURES +
-                             "/macmini3-1_10.7_ioreg-lw0.txt --machine " + SITQX_TEST_CAPTURES +
-                             "/macmini3-1_10.7_sysctl.txt ";
+    const std::string mini = "--machine " + CapturePath("macmini3-1_10.7_ioreg-lw0.txt") + " --machine " +
+                             CapturePath("macmini3-1_10.7_sysctl.txt") + " ";
     struct Case {
         const char* name;
         std::string arguments;
@@ -253,7 +246,8 @@ TEST(PluginHostTest, TracePrintsTheServiceCallsOnStandardError) {
 // A dump of a machine that holds little: what it holds answers, what it lacks fails, and a
 // machine-info that is a FIFO or a link to a device fails that one fact without a hang.
 TEST(PluginHostTest, ASysrootAnswersFromItsFilesAlone) {
-    const std::string root = testing_support::MakeTemporaryFolder();
+    TemporaryFolder folder;
+    const std::string root = folder.path();
     ASSERT_FALSE(root.empty());
     ASSERT_EQ(std::system(("mkdir -p " + root + "/proc/sys/kernel " + root + "/etc " + root +
                            "/sys/devices/system/cpu && printf 'dumped\\n' > " + root +
@@ -292,15 +286,14 @@ TEST(PluginHostTest, ASysrootAnswersFromItsFilesAlone) {
         EXPECT_EQ(calls[5]["value"], 2048.0 * 1024);
         EXPECT_EQ(calls[6]["value"], -1.0) << "a dump does not say its page size";
     }
-    testing_support::RemoveTree(root);
 }
 
 // The description of a dump states the files the module reads as the module would read them
 // below it: a link in the dump names a file of the dump, never one of this machine.
 TEST(PluginHostTest, ADescriptionOfASysrootStatesItsOwnFilesOnly) {
-    char pattern[] = "/tmp/sysroot-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string root = pattern, kPreferences = "/var/db/SystemConfiguration/preferences.xml";
+    TemporaryFolder folder;
+    ASSERT_FALSE(folder.path().empty());
+    const std::string root = folder.path(), kPreferences = "/var/db/SystemConfiguration/preferences.xml";
     // A dump holds proc or sys, or --sysroot refuses it.
     ASSERT_EQ(std::system(("mkdir -p " + root + "/dump/proc " + root + "/dump/var/db/SystemConfiguration " + root +
                            "/elsewhere && printf outside > " + root + "/elsewhere/preferences.xml")
@@ -325,7 +318,6 @@ TEST(PluginHostTest, ADescriptionOfASysrootStatesItsOwnFilesOnly) {
         auto files = nlohmann::json::parse(run.output).value("files", nlohmann::json::object());
         EXPECT_EQ(files.contains(kPreferences) ? files[kPreferences] : nlohmann::json(), c.stated);
     }
-    std::system(("rm -rf " + root).c_str());
 }
 
 
@@ -339,20 +331,13 @@ TEST(PluginHostTest, TextThatIsNoValidUTF8TravelsLosslesslyInJson) {
                                                          {"hex", "e9ff1b5d303b70776e65640720656e64"}}));
 
     // The call text and the plugin's path are repaired the same way.
-    char directory[] = "/tmp/plugin-host-XXXXXX";
-    ASSERT_NE(mkdtemp(directory), nullptr);
-    std::string path = std::string(directory) + "/plugin\xE9\xFF.so";
-    {
-        std::ifstream in(SITQX_PLUGIN_PATH, std::ios::binary);
-        std::ofstream out(path, std::ios::binary);
-        out << in.rdbuf();
-    }
+    TemporaryFolder directory;
+    ASSERT_FALSE(directory.path().empty());
+    std::string path = directory.Write("plugin\xE9\xFF.so", testing_support::ReadFile(SITQX_PLUGIN_PATH));
     run = PluginHost("--json --plugin '" + path + "' 'WinProductKey(\"\xE9\xFF\", \"b\")'");
-    unlink(path.c_str());
-    rmdir(directory);
     ASSERT_EQ(run.status, 0) << run.output;
     json = nlohmann::json::parse(run.output);
-    EXPECT_EQ(json["plugin"], std::string(directory) + "/plugin\uFFFD\uFFFD.so");
+    EXPECT_EQ(json["plugin"], directory.path() + "/plugin\uFFFD\uFFFD.so");
     EXPECT_EQ(json["calls"][0]["call"], "WinProductKey(\"\uFFFD\uFFFD\", \"b\")");
 }
 
@@ -440,15 +425,11 @@ TEST(PluginHostTest, SysrootAnswersAsTheDumpedMachine) {
 // The system font of this machine is the family fontconfig's own tool names, where the library
 // for the plugin's architecture is installed, and no font where it is not.
 TEST(PluginHostTest, SystemFontIsWhatFcMatchNames) {
-    FILE* pipe = popen("fc-match -f '%{family[0]}' sans-serif 2>/dev/null", "r");
-    ASSERT_TRUE(pipe);
-    std::string family;
-    char buffer[256];
-    while (size_t got = std::fread(buffer, 1, sizeof buffer, pipe)) family.append(buffer, got);
-    int status = pclose(pipe);
+    CommandResult fcMatch = testing_support::RunCommand("fc-match -f '%{family[0]}' sans-serif");
+    const std::string& family = fcMatch.output;
     void* library = dlopen("libfontconfig.so.1", RTLD_NOW | RTLD_LOCAL);
     if (library) dlclose(library);
-    if (library && (status != 0 || family.empty())) GTEST_SKIP() << "fc-match is not installed";
+    if (library && (fcMatch.status != 0 || family.empty())) GTEST_SKIP() << "fc-match is not installed";
 
     Outcome run = PluginHost("--json SystemFont");
     ASSERT_EQ(run.status, 0);
@@ -466,15 +447,9 @@ TEST(PluginHostTest, SystemFontIsWhatFcMatchNames) {
 // What a separate tool says of this machine's processors: its online ones, and their distinct
 // cores (lscpu numbers each core once, whatever ids the kernel gives).
 std::optional<int> LscpuCount(const char* column) {
-    std::string command =
-        std::string("lscpu -p=") + column + " 2>/dev/null | grep -v '^#' | sort -u | wc -l";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return std::nullopt;
-    char buffer[64] = {};
-    size_t got = std::fread(buffer, 1, sizeof buffer - 1, pipe);
-    int status = pclose(pipe);
-    int count = got ? std::atoi(buffer) : 0;
-    if (status != 0 || count <= 0) return std::nullopt;
+    auto lines = CommandOutput(std::string("lscpu -p=") + column + " 2>/dev/null | grep -v '^#' | sort -u | wc -l");
+    int count = lines ? std::atoi(lines->c_str()) : 0;
+    if (count <= 0) return std::nullopt;
     return count;
 }
 
@@ -494,29 +469,22 @@ TEST(PluginHostTest, ThisMachinesCountsAgreeWithLscpu) {
 // (the font comes from the fontconfig library, not fc-match). Seen with strace, on the native leg:
 // an emulator and the sanitizers' runtimes start threads and helpers of their own.
 TEST(PluginHostTest, TheReportStartsNoProcess) {
-    if (std::string(SITQX_EMULATOR).size() || SITQX_INSTRUMENTED)
+    if (!testing_support::Emulator().empty() || SITQX_INSTRUMENTED)
         GTEST_SKIP() << "only a plain native build shows the plugin's own process calls";
     if (std::system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
-    char trace[] = "/tmp/plugin-host-trace-XXXXXX";
-    int fd = mkstemp(trace);
-    ASSERT_GE(fd, 0);
-    close(fd);
-    std::string command = std::string("strace -f -qq -o ") + trace + " -e trace=process " +
-                          SITQX_PLUGIN_HOST + " --json 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string output;
-    char buffer[4096];
-    while (size_t got = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, got);
-    ASSERT_EQ(pclose(pipe), 0);
-    ASSERT_EQ(nlohmann::json::parse(output)["methods"].size(), 59u);
-    std::ifstream in(trace);
+    TemporaryFolder folder;
+    ASSERT_FALSE(folder.path().empty());
+    const std::string trace = folder.Path("trace");
+    CommandResult run = testing_support::RunCommand("strace -f -qq -o " + Quoted(trace) + " -e trace=process " +
+                                                    Quoted(testing_support::PluginHostPath()) + " --json");
+    ASSERT_EQ(run.status, 0);
+    ASSERT_EQ(nlohmann::json::parse(run.output)["methods"].size(), 59u);
+    std::istringstream in(testing_support::ReadFile(trace));
     std::vector<std::string> started;
     for (std::string line; std::getline(in, line);)
         if (line.find("execve(") != std::string::npos || line.find("fork(") != std::string::npos ||
             line.find("clone") != std::string::npos)
             started.push_back(line);
-    std::remove(trace);
     ASSERT_EQ(started.size(), 1u) << "only plugin-host's own start: " << started.back();
     EXPECT_NE(started[0].find("execve("), std::string::npos) << started[0];
 }

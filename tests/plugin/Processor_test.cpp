@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdio>
 
+#include "tests/support/Commands.h"
 #include "tests/support/PluginFixture.h"
 
 namespace {

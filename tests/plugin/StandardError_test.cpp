@@ -6,25 +6,23 @@
 
 #include <sys/stat.h>
 
-#include <fstream>
 #include <functional>
 #include <string>
 
 #include "host/TextOutput.h"
 #include "tests/support/Commands.h"
+#include "tests/support/Files.h"
+#include "tests/support/PluginHost.h"
+#include "tests/support/TemporaryFolder.h"
 
 namespace {
 
-using testing_support::MakeTemporaryFolder;
 using testing_support::Quoted;
-using testing_support::RemoveTree;
 using testing_support::RunCommand;
+using testing_support::TemporaryFolder;
+using testing_support::WriteFile;
 
-const std::string kProgram = std::string(SITQX_EMULATOR) + " " + SITQX_PLUGIN_HOST;
-
-void WriteFile(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
+const std::string kProgram = testing_support::PluginHostCommand("");
 
 // Where a line of standard error is not what a terminal shows as it is: the first offending
 // byte's offset, or npos.
@@ -47,10 +45,10 @@ size_t FirstUnprintable(const std::string& line) {
 class StandardErrorTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        folder_ = MakeTemporaryFolder();
+        folder_ = scratch_.path();
         ASSERT_FALSE(folder_.empty());
     }
-    void TearDown() override { RemoveTree(folder_); }
+    TemporaryFolder scratch_;
     std::string folder_;
 };
 
@@ -116,11 +114,11 @@ TEST_F(StandardErrorTest, EveryLineIsEscapedAndShort) {
         {"the folder of a program without a plugin beside it",
          [&](const std::string& folder) {
              std::string bin = folder + "/bin" + hostile;
-             std::string library = std::string(SITQX_PLUGIN_HOST);
+             std::string library = testing_support::PluginHostPath();
              library = library.substr(0, library.rfind('/')) + "/libmacos.so";
-             RunCommand("mkdir " + Quoted(bin) + " && cp " + Quoted(SITQX_PLUGIN_HOST) + " " +
+             RunCommand("mkdir " + Quoted(bin) + " && cp " + Quoted(testing_support::PluginHostPath()) + " " +
                         Quoted(library) + " " + Quoted(bin));
-             return std::string(SITQX_EMULATOR) + " " + Quoted(bin + "/plugin-host") + " OSName";
+             return testing_support::Emulator() + " " + Quoted(bin + "/plugin-host") + " OSName";
          },
          "/bin" + escaped + "/SystemInformationTQX.so"},
     };

@@ -12,10 +12,14 @@
 #include <cstdlib>
 #include <string>
 
+#include "tests/support/Captures.h"
 #include "tests/support/Commands.h"
+#include "tests/support/PluginHost.h"
 
 namespace {
 
+using testing_support::CapturePath;
+using testing_support::PluginHostCommand;
 using testing_support::Quoted;
 using testing_support::RunCommand;
 
@@ -33,7 +37,7 @@ Ending WithoutAReader(const std::string& arguments) {
     close(output[0]);
     char errorsPath[] = "/tmp/plugin-host-errors-XXXXXX";
     int errors = mkstemp(errorsPath);
-    std::string command = "exec " + std::string(SITQX_EMULATOR) + " " + SITQX_PLUGIN_HOST + " " + arguments;
+    std::string command = "exec " + testing_support::PluginHostCommand(arguments);
     pid_t child = fork();
     if (child == 0) {
         dup2(output[1], 1);
@@ -57,7 +61,7 @@ Ending WithoutAReader(const std::string& arguments) {
 }
 
 std::string Captures() {
-    return std::string("--machine ") + SITQX_TEST_CAPTURES + "/macmini3-1_10.7_sysctl.txt ";
+    return "--machine " + CapturePath("macmini3-1_10.7_sysctl.txt") + " ";
 }
 
 // Every path by which the program prints: the listing, calls, values, JSON, a watch, the machine
@@ -81,8 +85,8 @@ const char* const kOutputs[] = {
 
 // A comparison names both machines itself, so it takes no --machine: two Macs' sysctl output.
 std::string Comparison(const char* form) {
-    return std::string(form) + " --compare " + SITQX_TEST_CAPTURES + "/macmini3-1_10.7_sysctl.txt " +
-           SITQX_TEST_CAPTURES + "/macbookpro18-1_14.4.1_sysctl-a.txt";
+    return std::string(form) + " --compare " + CapturePath("macmini3-1_10.7_sysctl.txt") + " " +
+           CapturePath("macbookpro18-1_14.4.1_sysctl-a.txt");
 }
 
 TEST(StandardOutputTest, AComparisonMeetsAReaderGoneAndAFullDeviceAsTheRest) {
@@ -91,8 +95,7 @@ TEST(StandardOutputTest, AComparisonMeetsAReaderGoneAndAFullDeviceAsTheRest) {
         Ending ending = WithoutAReader(Comparison(form));
         EXPECT_TRUE(ending.byBrokenPipe) << "exit status " << ending.status;
         EXPECT_EQ(ending.errors, "");
-        auto run = RunCommand("{ " + std::string(SITQX_EMULATOR) + " " + SITQX_PLUGIN_HOST + " " +
-                              Comparison(form) + " 2>&1 >/dev/full; }");
+        auto run = RunCommand("{ " + PluginHostCommand(Comparison(form)) + " 2>&1 >/dev/full; }");
         EXPECT_EQ(run.status, 4);
         EXPECT_EQ(run.output, "plugin-host: cannot write standard output: No space left on device\n");
     }
@@ -113,8 +116,7 @@ TEST(StandardOutputTest, AReaderThatWentAwayEndsTheProgramQuietly) {
 TEST(StandardOutputTest, AFullDeviceIsExitStatusFourWithOneLine) {
     for (const char* arguments : kOutputs) {
         SCOPED_TRACE(arguments);
-        auto run = RunCommand("{ " + std::string(SITQX_EMULATOR) + " " + SITQX_PLUGIN_HOST + " " + arguments +
-                              " 2>&1 >/dev/full; }");
+        auto run = RunCommand("{ " + PluginHostCommand(arguments) + " 2>&1 >/dev/full; }");
         EXPECT_EQ(run.status, 4);
         EXPECT_EQ(run.output, "plugin-host: cannot write standard output: No space left on device\n");
     }
@@ -124,8 +126,8 @@ TEST(StandardOutputTest, AFullDeviceIsExitStatusFourWithOneLine) {
 TEST(StandardOutputTest, AWatchIntoHeadEndsWithTheStatusOfSigpipe) {
     if (std::system("bash -c true") != 0) GTEST_SKIP() << "bash is not installed";
     auto run = RunCommand("bash -c " +
-                              Quoted(std::string(SITQX_EMULATOR) + " " + SITQX_PLUGIN_HOST +
-                                     " --every 0.05 AvailableRAM 2>&1 | head -2; echo \"status ${PIPESTATUS[0]}\""),
+                              Quoted(PluginHostCommand("--every 0.05 AvailableRAM") +
+                                     " 2>&1 | head -2; echo \"status ${PIPESTATUS[0]}\""),
                           true);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.output.substr(run.output.find("status")), "status 141\n") << run.output;

@@ -8,9 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <ostream>
 #include <set>
 #include <string>
@@ -23,6 +20,7 @@
 #include "tests/support/PluginFixture.h"
 #include "tests/support/Registries.h"
 #include "tests/support/Rounds.h"
+#include "tests/support/TemporaryFolder.h"
 
 namespace {
 using namespace testing_support;
@@ -209,17 +207,14 @@ TEST_P(StressTest, EightThreadsAgreeWithOneOnADescribedMachine) {
 TEST_P(StressTest, EightThreadsAgreeWithOneOnTheFirstRelease) {
     // On 10.0.x the computer name comes from the system configuration file, read through Core
     // Foundation on every call.
-    const char* tmp = std::getenv("TMPDIR");
-    std::string root = std::string(tmp && *tmp ? tmp : "/tmp") + "/stress-root-XXXXXX";
-    ASSERT_TRUE(mkdtemp(root.data())) << "cannot make a directory for the machine's root";
-    std::filesystem::path file =
-        std::filesystem::path(root) / "var/db/SystemConfiguration/preferences.xml";
-    std::filesystem::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary)
-        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
-           "\t<key>System</key>\n\t<dict>\n\t\t<key>System</key>\n\t\t<dict>\n"
-           "\t\t\t<key>ComputerName</key>\n\t\t\t<string>Zo\xC3\xAB's first Mac</string>\n"
-           "\t\t</dict>\n\t</dict>\n</dict>\n</plist>\n";
+    testing_support::TemporaryFolder folder;
+    const std::string& root = folder.path();
+    ASSERT_FALSE(root.empty()) << "cannot make a directory for the machine's root";
+    folder.Write("var/db/SystemConfiguration/preferences.xml",
+                 "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
+                 "\t<key>System</key>\n\t<dict>\n\t\t<key>System</key>\n\t\t<dict>\n"
+                 "\t\t\t<key>ComputerName</key>\n\t\t\t<string>Zo\xC3\xAB's first Mac</string>\n"
+                 "\t\t</dict>\n\t</dict>\n</dict>\n</plist>\n");
     const HostCase& host = GetParam();
     macos::Machine machine = DescribedMachine();
     machine.gestalt[macos::FourCharCode("sysv")] = Answer(0x1004);
@@ -236,8 +231,6 @@ TEST_P(StressTest, EightThreadsAgreeWithOneOnTheFirstRelease) {
     }
     EXPECT_EQ(RunThreads(machine, host.settings, expected, Rounds(100)),
               std::vector<std::string>{});
-    std::error_code ignored;
-    std::filesystem::remove_all(root, ignored);
 }
 
 TEST_P(StressTest, EightThreadsAgreeWithOneOnTheLiveMachine) {

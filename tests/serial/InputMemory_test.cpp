@@ -11,12 +11,13 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
 #include <functional>
 #include <string>
 
-#include "tests/support/Commands.h"
+#include "tests/support/Files.h"
+#include "tests/support/PluginHost.h"
 #include "tests/support/Rounds.h"
+#include "tests/support/TemporaryFolder.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ constexpr bool kPeakTells = !testing_support::kSlowLeg;
 
 // The peak resident bytes of `plugin-host --machine FILE MacModel`, or 0 when it did not run.
 size_t PeakOfReading(const std::string& file) {
-    const std::string program = SITQX_PLUGIN_HOST;
+    const std::string program = testing_support::PluginHostPath();
     pid_t child = fork();
     if (child == 0) {
         int null = open("/dev/null", O_WRONLY);
@@ -93,23 +94,22 @@ TEST(InputMemoryTest, WorstInputsStayWithinTheirBytesPerInputByte) {
     };
     // What the program holds before it reads anything: the plugin, the libraries, the stacks.
     constexpr size_t kProgram = 16u << 20;
-    const std::string folder = testing_support::MakeTemporaryFolder();
-    ASSERT_FALSE(folder.empty());
-    const std::string file = folder + "/machine.txt";
+    const testing_support::TemporaryFolder folder;
+    ASSERT_FALSE(folder.path().empty());
+    const std::string file = folder.Path("machine.txt");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         size_t size = 0;
         {
             const std::string text = c.text();
             size = text.size();
-            std::ofstream(file, std::ios::binary) << text;
+            testing_support::WriteFile(file, text);
         }
         size_t peak = PeakOfReading(file);
         ASSERT_GT(peak, 0u) << "plugin-host read the file";
         EXPECT_LE(peak, kProgram + c.bytesPerByte * size)
             << peak << " bytes at the peak for " << size << " bytes read";
     }
-    testing_support::RemoveTree(folder);
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "tests/support/PluginFixture.h"
+#include "tests/support/PluginHost.h"
 
 namespace {
 
@@ -185,7 +186,7 @@ class WatchLines {
 // pipe returned; the command is made before the fork, so the child only redirects and runs it.
 pid_t StartPluginHost(const std::string& arguments, int& output) {
     const std::string command =
-        "exec " + std::string(SITQX_EMULATOR) + " " + SITQX_PLUGIN_HOST + " " + arguments + " 2>/dev/null";
+        "exec " + testing_support::PluginHostCommand(arguments) + " 2>/dev/null";
     int fds[2];
     if (pipe(fds) != 0) return -1;
     pid_t child = fork();

@@ -1,10 +1,9 @@
 #include "tests/support/CaptureTest.h"
 
 #include "macos/sources/described/assembly/Import.h"
+#include "tests/support/Captures.h"
 
 namespace testing_support {
-
-std::string CapturePath(const std::string& name) { return std::string(SITQX_TEST_CAPTURES) + "/" + name; }
 
 host::Value Ascii(const std::string& text) { return host::StringValue{text, 0x0600}; }
 host::Value UTF8(const std::string& text) { return host::StringValue{text, 0x08000100}; }

@@ -10,9 +10,6 @@
 
 namespace testing_support {
 
-// A capture's path, by its file name in tests/captures/.
-std::string CapturePath(const std::string& name);
-
 struct ExpectedAnswer {
     const char* call;
     host::Value expected;

@@ -1,7 +1,5 @@
 #include "tests/support/PluginFixture.h"
 
-#include <cstdio>
-
 #include "host/StringData.h"
 #include "macos/interfaces/CoreFoundation/CoreFoundation.h"
 #include "macos/interfaces/IOKit/IOKit.h"
@@ -28,17 +26,6 @@ macos::Machine WithGestalt(std::vector<std::pair<const char*, macos::GestaltAnsw
         machine.gestalt[macos::FourCharCode(code)] = answer;
     }
     return machine;
-}
-
-std::optional<std::string> CommandOutput(const std::string& command) {
-    FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
-    if (!pipe) return std::nullopt;
-    std::string text;
-    char buffer[256];
-    while (size_t got = std::fread(buffer, 1, sizeof buffer, pipe)) text.append(buffer, got);
-    if (pclose(pipe) != 0 || text.empty()) return std::nullopt;
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-    return text;
 }
 
 void PluginTest::Load(const macos::Machine& machine, const host::Settings& settings) {

@@ -28,10 +28,6 @@ macos::GestaltAnswer Fails(macos::OSErr result = macos::gestaltUndefSelectorErr)
 // A machine with these Gestalt answers, by four-character selector.
 macos::Machine WithGestalt(std::vector<std::pair<const char*, macos::GestaltAnswer>> answers);
 
-// What a separate tool prints (line ends at the end removed), for checking the live machine; absent
-// when the tool is missing, fails or prints nothing.
-std::optional<std::string> CommandOutput(const std::string& command);
-
 class PluginTest : public ::testing::Test {
   protected:
     // Installs the machine, resets the host to the settings, loads a fresh copy of the plugin and
