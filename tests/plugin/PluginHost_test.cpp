@@ -426,6 +426,7 @@ TEST(PluginHostTest, SysrootAnswersAsTheDumpedMachine) {
 // for the plugin's architecture is installed, and no font where it is not.
 TEST(PluginHostTest, SystemFontIsWhatFcMatchNames) {
     CommandResult fcMatch = testing_support::RunCommand("fc-match -f '%{family[0]}' sans-serif");
+    ASSERT_NE(fcMatch.status, -1) << "the shell that runs fc-match could not be run";
     const std::string& family = fcMatch.output;
     void* library = dlopen("libfontconfig.so.1", RTLD_NOW | RTLD_LOCAL);
     if (library) dlclose(library);
