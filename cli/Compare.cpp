@@ -56,6 +56,7 @@ std::optional<MachineAnswers> AnswersOf(const std::string& machine, const std::s
         auto loaded = macos::described::LoadMachineFiles({machine});
         if (loaded.error) {
             error = *loaded.error;
+            for (const auto& detail : loaded.errorDetails) error += "; " + detail;
             return std::nullopt;
         }
         macos::InstallMachine(std::move(loaded.machine));

@@ -42,6 +42,7 @@ std::optional<int> UseDescribedMachine(const std::vector<std::string>& machineFi
         loaded = macos::described::LoadMachineFiles(machineFiles);
         if (loaded.error) {
             PrintErrorLine("plugin-host: " + *loaded.error);
+            for (const auto& detail : loaded.errorDetails) PrintErrorLine("plugin-host:   " + detail);
             return 2;
         }
         size_t shown = 0;

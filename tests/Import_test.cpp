@@ -417,9 +417,6 @@ TEST(ImportTest, FilesThatDisagreeOnWhatIdentifiesAMachineAreNamed) {
         {"the same machine", PlatformFile("Macmini3,1", "S1", "U1"), PlatformFile("Macmini3,1", "S1", "U1"), {}},
         {"other models", PlatformFile("MacBookPro8,3", "", ""), PlatformFile("MacBookPro18,1", "", ""),
          {"the files disagree on the model: A says MacBookPro8,3, B says MacBookPro18,1"}},
-        {"other serial numbers and UUIDs", PlatformFile("", "S1", "U1"), PlatformFile("", "S2", "U2"),
-         {"the files disagree on the serial number: A says S1, B says S2",
-          "the files disagree on the UUID: A says U1, B says U2"}},
         {"a fact only one states", PlatformFile("Macmini3,1", "", ""), PlatformFile("", "S2", ""), {}},
         {"hw.model against the registry's model", PlatformFile("MacBookPro8,3", "", ""), "hw.model: Macmini3,1\n",
          {"the files disagree on the model: A says MacBookPro8,3, B says Macmini3,1"}},
@@ -445,6 +442,53 @@ TEST(ImportTest, FilesThatDisagreeOnWhatIdentifiesAMachineAreNamed) {
             expected.push_back(line);
         }
         EXPECT_EQ(loaded.warnings, expected);
+    }
+}
+
+// Files that state different Macs (another serial number, UUID or primary address) are never
+// one machine: --machine refuses them, naming each Mac by its first identified file, and the
+// files that state no Mac beside several as belonging to none.
+TEST(ImportTest, FilesOfDifferentMacsAreNeverOneMachine) {
+    const std::string vmStat = "Mach Virtual Memory Statistics: (page size of 4096 bytes)\nPages free: 100.\n";
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> files;  // name, text
+        size_t macs;                                              // 1: loaded
+        std::vector<std::string> details;                         // with A, B... for the files
+    };
+    const Case cases[] = {
+        {"one serial", {{"a", PlatformFile("Macmini3,1", "S1", "")}, {"b", PlatformFile("", "S1", "U1")}}, 1, {}},
+        {"a serial and a UUID, contradicting nothing", {{"a", PlatformFile("", "S1", "")}, {"b", PlatformFile("", "", "U1")}}, 1, {}},
+        {"no identity beside one Mac", {{"a", PlatformFile("", "S1", "")}, {"b", vmStat}}, 1, {}},
+        {"no identity at all", {{"a", vmStat}, {"b", "hw.ncpu: 2\n"}}, 1, {}},
+        {"two serials", {{"a", PlatformFile("Macmini3,1", "S1", "")}, {"b", PlatformFile("MacBookPro8,3", "S2", "")}}, 2,
+         {"A: Macmini3,1 S1", "B: MacBookPro8,3 S2"}},
+        {"one serial, two UUIDs", {{"a", PlatformFile("", "S1", "U1")}, {"b", PlatformFile("", "S1", "U2")}}, 2,
+         {"A: S1", "B: S1"}},
+        {"no identity beside two Macs", {{"a", PlatformFile("", "S1", "")}, {"b", vmStat}, {"c", PlatformFile("", "S2", "")}}, 2,
+         {"A: S1", "C: S2", "B: states no Mac of its own, and so belongs to none"}},
+        {"the first identified file names its Mac", {{"a", vmStat}, {"b", PlatformFile("", "S1", "")}, {"c", PlatformFile("", "S2", "")}, {"d", PlatformFile("", "S1", "")}}, 2,
+         {"B: S1", "C: S2", "A: states no Mac of its own, and so belongs to none"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TemporaryFolder folder;
+        std::vector<std::string> paths;
+        for (const auto& [name, text] : c.files) paths.push_back(folder.Write(name, text));
+        LoadedMachine loaded = LoadMachineFiles(paths);
+        if (c.macs == 1) {
+            EXPECT_FALSE(loaded.error) << *loaded.error;
+            continue;
+        }
+        ASSERT_TRUE(loaded.error);
+        EXPECT_NE(loaded.error->find("the files are of " + std::to_string(c.macs) + " different Macs"),
+                  std::string::npos)
+            << *loaded.error;
+        EXPECT_NE(loaded.error->find("--fleet"), std::string::npos) << *loaded.error;
+        std::vector<std::string> expected;
+        for (std::string line : c.details) expected.push_back(folder.Path(std::string(1, char(line[0] - 'A' + 'a'))) + line.substr(1));
+        EXPECT_EQ(loaded.errorDetails, expected);
+        EXPECT_TRUE(loaded.machine.ioRegistry.entries.empty());
     }
 }
 
@@ -520,7 +564,7 @@ TEST(ImportTest, AReportFillsOnlyWhatExactSourcesLeave) {
                                     "  {\n  }\n  \n"
                                     "  +-o Macmini3,1  <class IOPlatformExpertDevice, id 0x100000110, registered, "
                                     "matched, active, busy 0 (1 ms), retain 24>\n"
-                                    "    {\n      \"IOPlatformSerialNumber\" = \"C02F917PDF93\"\n    }\n");
+                                    "    {\n      \"IOPlatformSerialNumber\" = \"YM9034YS19X\"\n    }\n");
     const char* fromSysctlAndReport =
         R"({"gestalt": {"ramm": 2048, "ram ": 2147483648, "lram": 2147483648, "mclk": 2000,
                         "pclk": 2000000000, "bclm": 1064, "bclk": 1064000000,

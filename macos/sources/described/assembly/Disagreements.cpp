@@ -2,27 +2,10 @@
 
 #include <algorithm>
 
-#include "macos/sources/described/facts/PlatformEntry.h"
+#include "macos/sources/described/facts/MachineIdentity.h"
 
 namespace macos::described {
 namespace {
-
-// The first platform expert device's property as text: a string, or data up to its first NUL.
-std::optional<std::string> PlatformText(const Machine& machine, const std::string& key) {
-    for (const auto& entry : machine.ioRegistry.entries) {
-        if (!IsPlatform(entry)) continue;
-        const plist::Node* value = FindProperty(entry, key);
-        if (!value) return std::nullopt;
-        if (value->kind() == plist::Node::Kind::String && !value->text().empty())
-            return std::string(value->text());
-        if (value->kind() == plist::Node::Kind::Data) {
-            std::string text(value->bytes().substr(0, value->bytes().find('\0')));
-            if (!text.empty()) return text;
-        }
-        return std::nullopt;
-    }
-    return std::nullopt;
-}
 
 std::optional<SInt32> Selector(const Machine& machine, OSType selector) {
     auto answer = machine.gestalt.find(selector);
@@ -35,15 +18,8 @@ std::optional<SInt32> Selector(const Machine& machine, OSType selector) {
 void Disagreements::Check(const std::string& name, const Imported& file,
                           std::vector<std::string>& warnings) {
     std::vector<Stated> facts;
-    struct Property {
-        const char* fact;
-        const char* key;
-    };
-    for (const Property& property : {Property{"model", "model"},
-                                     Property{"serial number", "IOPlatformSerialNumber"},
-                                     Property{"UUID", "IOPlatformUUID"}})
-        if (auto value = PlatformText(file.machine, property.key))
-            facts.push_back({name, property.fact, *value, true});
+    // A serial number or UUID stated otherwise is another Mac, which the files are grouped by.
+    if (auto model = PlatformText(file.machine, "model")) facts.push_back({name, "model", *model, true});
     auto major = Selector(file.machine, FourCharCode("sys1")), minor = Selector(file.machine, FourCharCode("sys2"));
     if (file.versionOrigin != VersionOrigin::None && major && minor) {
         std::string version = std::to_string(*major) + "." + std::to_string(*minor);

@@ -1,6 +1,7 @@
-// Files of two machines merged as one: the facts that identify a machine (its model, serial
-// number, UUID and OS version), as each file states them, compared file by file, so a person
-// learns that the captures disagree instead of getting the answers of a machine that is neither.
+// Files of one Mac that disagree on what it is: its model and OS version, as each file states
+// them, compared file by file, so a person learns that the captures disagree instead of getting
+// the answers of a machine that is neither. (Files that state another serial number, UUID or
+// primary address are of another Mac, and are never merged with it.)
 #pragma once
 #include <string>
 #include <vector>
@@ -20,7 +21,7 @@ class Disagreements {
   private:
     struct Stated {
         std::string file;
-        std::string fact;   // "model", "serial number", "UUID", "OS version"
+        std::string fact;   // "model", "OS version"
         std::string value;  // as the file states it
         bool exact = true;  // false: an OS version without its bug-fix number
     };

@@ -54,7 +54,7 @@ class Walk {
         struct stat before;
         if (::fstatat(at, name.c_str(), &before, AT_SYMLINK_NOFOLLOW) != 0) return;
         if (S_ISDIR(before.st_mode)) {
-            if (depth >= kFolderDepth) return;
+            if (depth >= limits_.depth) return;
             int fd = ::openat(at, name.c_str(),
                               O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
             if (fd >= 0) Folder(fd, path, depth + 1);
@@ -80,7 +80,10 @@ class Walk {
 
     void File(int fd, const std::string& path) {
         std::string text;
-        if (!ReadUpTo(fd, text, kFormatProbeBytes) || !known_(text)) return;
+        if (!ReadUpTo(fd, text, kFormatProbeBytes) || !known_(text)) {
+            ++out_.passedOver;
+            return;
+        }
         // The file may grow while it is read; one byte past the limit tells.
         if (!ReadUpTo(fd, text, limits_.fileBytes + 1)) {
             out_.warnings.push_back(path + ": skipped: " + std::strerror(errno));

@@ -11,10 +11,14 @@
 
 namespace macos::described {
 
+// Levels of folders below the one named that are searched, unless the caller says otherwise.
+constexpr int kFolderDepth = 4;
+
 struct FolderLimits {
     size_t fileBytes = 0;   // a file larger than this is passed over with a warning
     size_t files = 0;       // more files of a known format than this: the folder is refused
     size_t totalBytes = 0;  // more bytes in them than this: the folder is refused
+    int depth = kFolderDepth;  // levels of folders below the one named that are searched
 };
 
 struct FolderFile {
@@ -28,10 +32,10 @@ struct FolderContents {
     // entries past the most a folder is searched for.
     std::vector<std::string> warnings;
     std::optional<std::string> error;  // the folder cannot be read, or holds too much
+    size_t passedOver = 0;             // regular files of no known format
 };
 
-// Levels of folders below the one named that are searched, and the entries looked at in all.
-constexpr int kFolderDepth = 4;
+// The entries looked at in all.
 constexpr size_t kMostFolderEntries = 10000;
 // How much of a file is read to judge its format.
 constexpr size_t kFormatProbeBytes = 64 * 1024;
