@@ -84,6 +84,7 @@ CaptureSet ReadCaptures(const std::vector<std::string>& paths, int depth) {
             }
             // The folder's reading held to the files and bytes the load has left.
             set.unreadable += folder.warnings.size();
+            set.passedOver += folder.passedOver;
             for (auto& warning : folder.warnings) note(std::move(warning));
             for (auto& file : folder.files) {
                 held += file.text.size();
@@ -131,7 +132,10 @@ CaptureSet ReadCaptures(const std::vector<std::string>& paths, int depth) {
         }
         // Any JSON object reads as a machine file; in a folder, one that names nothing a machine
         // file holds is some other program's file.
-        if (source.inFolder && !StatesAnyFact(one) && !one.warnings.empty()) continue;
+        if (source.inFolder && !StatesAnyFact(one) && !one.warnings.empty()) {
+            ++set.passedOver;
+            continue;
+        }
         Capture capture;
         capture.path = source.path;
         capture.origins = format->origins;
@@ -145,6 +149,7 @@ CaptureSet ReadCaptures(const std::vector<std::string>& paths, int depth) {
         std::string named;
         for (const auto& path : paths) named += (named.empty() ? "" : ", ") + path;
         set.error = named + ": holds no machine file nor any capture of a known format";
+        set.noCapture = true;
     }
     return set;
 }

@@ -59,7 +59,11 @@ struct CaptureSet {
     std::vector<Note> notes;
     // Files that were named or found but could not be read: each is a note too.
     size_t unreadable = 0;
+    // Files found in a folder that are of no known format, or some other program's JSON.
+    size_t passedOver = 0;
     std::optional<std::string> error;
+    // The error is that the files hold no capture at all.
+    bool noCapture = false;
 };
 
 // Reads the files in order ("-": standard input), each in its format. A folder (or an archive)
