@@ -1,13 +1,12 @@
 #include "cli/Compare.h"
 
+#include "cli/FreshPlugin.h"
 #include "cli/JsonOutput.h"
 #include "cli/StandardError.h"
-#include "host/PluginLoader.h"
 #include "host/Registry.h"
 #include "host/TextOutput.h"
 #include "macos/model/Machine.h"
 #include "macos/sources/described/assembly/Import.h"
-#include "macos/sources/live/LiveMachine.h"
 
 namespace cli {
 namespace {
@@ -50,27 +49,19 @@ std::string Listed(const std::vector<std::string>& names) {
 std::optional<MachineAnswers> AnswersOf(const std::string& machine, const std::string& pluginPath,
                                         const host::Settings& settings,
                                         const std::vector<std::string>& calls, std::string& error) {
-    if (machine == "live") {
-        macos::InstallLiveMachine();
-    } else {
+    std::optional<macos::Machine> described;
+    if (machine != "live") {
         auto loaded = macos::described::LoadMachineFiles({machine});
         if (loaded.error) {
             error = *loaded.error;
             for (const auto& detail : loaded.errorDetails) error += "; " + detail;
             return std::nullopt;
         }
-        macos::InstallMachine(std::move(loaded.machine));
+        described = std::move(loaded.machine);
     }
-    host::Reset(settings);
-    auto plugin = host::LoadPlugin(pluginPath, true, error);
-    if (!plugin) return std::nullopt;
-    host::RunPluginMain(*plugin);
-    std::vector<host::Module> modules = host::RegisteredModules();
-    if (modules.empty()) {
-        error = pluginPath + ": the plugin registered no module";
-        return std::nullopt;
-    }
-    const host::Module& module = modules.front();
+    auto loaded = ModuleOnMachine(std::move(described), pluginPath, settings, error);
+    if (!loaded) return std::nullopt;
+    const host::Module& module = *loaded;
     std::vector<std::string> wanted = calls;
     if (wanted.empty()) {
         for (const auto& method : module.methods) wanted.push_back(PlaceholderCall(method));
