@@ -1,6 +1,7 @@
 #include "cli/CommandLine.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <climits>
 #include <cstdlib>
@@ -56,6 +57,27 @@ std::string ParseRounds(std::string_view text, WatchTimes& times) {
     if (rounds == 0) return "takes at least 1 round, not " + std::string(text);
     times.rounds = rounds;
     return "";
+}
+
+std::string ParseJobs(std::string_view text, unsigned& jobs) {
+    const std::string problem =
+        "takes a whole number of processes from 1 to " + std::to_string(kMostJobs) + ", not " +
+        std::string(text);
+    unsigned value = 0;
+    if (text.empty() || text.size() > 4) return problem;
+    for (char c : text) {
+        if (!IsDigit(c)) return problem;
+        value = value * 10 + unsigned(c - '0');
+    }
+    if (value < 1 || value > kMostJobs) return problem;
+    jobs = value;
+    return "";
+}
+
+unsigned DefaultJobs() {
+    long online = sysconf(_SC_NPROCESSORS_ONLN);
+    if (online < 1) return 1;
+    return online > long(kMostJobs) ? kMostJobs : unsigned(online);
 }
 
 std::optional<std::string> AbsoluteDirectory(const std::string& path) {

@@ -24,6 +24,13 @@ std::string ParseInterval(std::string_view text, WatchTimes& times);
 // Reads a whole number of rounds, at least 1; returns what is wrong, or "".
 std::string ParseRounds(std::string_view text, WatchTimes& times);
 
+// --jobs N: how many worker processes answer a fleet's Macs, a whole number from 1 to kMostJobs;
+// returns what is wrong with the text, or "" when it was taken.
+constexpr unsigned kMostJobs = 1024;
+std::string ParseJobs(std::string_view text, unsigned& jobs);
+// --jobs without a value: the processors online, within 1 and kMostJobs.
+unsigned DefaultJobs();
+
 // --sysroot DIR: the absolute path of an existing directory; absent when the text names none.
 std::optional<std::string> AbsoluteDirectory(const std::string& path);
 // Whether the directory holds a proc or a sys directory, as a dump of a Linux machine does.

@@ -74,6 +74,44 @@ TEST(CommandLineTest, WatchIntervalsAndRounds) {
     }
 }
 
+TEST(CommandLineTest, WorkerCounts) {
+    struct Case {
+        const char* text;
+        std::optional<unsigned> jobs;
+    };
+    const Case cases[] = {
+        {"1", 1u},
+        {"4", 4u},
+        {"0004", 4u},
+        {"1024", 1024u},
+        {"1025", std::nullopt},
+        {"0", std::nullopt},
+        {"9999", std::nullopt},
+        {"10000", std::nullopt},
+        {"", std::nullopt},
+        {"-1", std::nullopt},
+        {"+2", std::nullopt},
+        {"2.0", std::nullopt},
+        {" 2", std::nullopt},
+        {"0x4", std::nullopt},
+        {"4294967297", std::nullopt},  // 2^32 + 1: no wrap to 1
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        unsigned jobs = 0;
+        std::string problem = cli::ParseJobs(c.text, jobs);
+        EXPECT_EQ(problem.empty(), c.jobs.has_value()) << problem;
+        if (c.jobs) {
+            EXPECT_EQ(jobs, *c.jobs);
+        } else {
+            EXPECT_EQ(problem, "takes a whole number of processes from 1 to 1024, not " + std::string(c.text));
+        }
+    }
+    unsigned online = cli::DefaultJobs();
+    EXPECT_GE(online, 1u);
+    EXPECT_LE(online, cli::kMostJobs);
+}
+
 TEST(CommandLineTest, PluginFiles) {
     struct Case {
         const char* name;
