@@ -1,7 +1,7 @@
 // `make bench`: every comparison of our speed with a peer's, measured interleaved, one line
 // "ratio NAME: X" each, X the median of our speed over theirs. Before each, a line of detail.
 // Exits 1 when a comparison could not be measured (its line then says why). Arguments name the
-// groups to run (md5, memory, report, explain; all without any) and the repetitions (31).
+// groups to run (md5, memory, report, explain, fleet; all without any) and the repetitions (31).
 #include <signal.h>
 
 #include <algorithm>
@@ -21,7 +21,9 @@
 #include "macos/model/Machine.h"
 #include "macos/sources/described/assembly/Import.h"
 #include "tests/support/Captures.h"
+#include "tests/support/Files.h"
 #include "tests/support/PluginHost.h"
+#include "tests/support/TemporaryFolder.h"
 
 namespace {
 
@@ -193,6 +195,59 @@ void CompareWholeReport(int repetitions) {
            bench::Plan{repetitions, 0.1});
 }
 
+// The shared captures of each Mac, a folder's worth each: a fleet's folders take them in turn.
+const std::vector<std::vector<const char*>> kFleetMacs = {
+    {"macmini3-1_10.7_ioreg-lw0.txt", "macmini3-1_10.7_sysctl.txt", "macmini3-1_10.7_system_profiler-mini.txt"},
+    {"macbookpro8-3_10.6.6_ioreg-l.txt", "macbookpro8-3_10.6.6_system_profiler.spx"},
+    {"powermac11-2_10.5.8_system_profiler.txt"},
+    {"macbookair10-1_11.2.3_system_profiler_anonymised.txt"},
+    {"macbookpro12-1_ioreg-rd1-c-IOPlatformExpertDevice.txt"},
+    {"macbookpro18-1_14.4.1_sysctl-a.txt", "intel-mac_vm_stat.txt"},
+};
+
+// One --fleet run over 300 folders of the shared captures (300 records, most of them flagged as
+// repeats of an earlier one) against one plugin-host --machine process a folder, one after the
+// other, as a shell loop over the folders runs them; both answer the fleet's default calls.
+void CompareFleet(int repetitions) {
+    const std::string name = "fleet";
+    testing_support::TemporaryFolder fleet;
+    if (fleet.path().empty()) return PrintNotMeasured(name, "no temporary folder");
+    std::vector<std::string> folders;
+    for (int i = 0; i < 300; ++i) {
+        char folder[16];
+        std::snprintf(folder, sizeof folder, "mac%03d", i);
+        for (const char* capture : kFleetMacs[i % kFleetMacs.size()]) {
+            std::string text = testing_support::ReadFile(testing_support::CapturePath(capture));
+            if (text.empty()) return PrintNotMeasured(name, std::string(capture) + " cannot be read");
+            fleet.Write(std::string(folder) + "/" + capture, text);
+        }
+        folders.push_back(fleet.Path(folder));
+    }
+    const std::vector<std::string> calls = {"MacModel", "MacSerialNumber", "OSVersionString",
+                                            "PhysicalRAM", "ProcessorCount", "CPUSpeed",
+                                            "MACAddressString", "HardDiscSerial", "MachineID"};
+    std::vector<std::vector<std::string>> loop;
+    for (const auto& folder : folders) {
+        std::vector<std::string> command = {testing_support::PluginHostPath(), "-q", "--machine", folder};
+        command.insert(command.end(), calls.begin(), calls.end());
+        loop.push_back(command);
+    }
+    std::vector<bench::Side> oneByOne;
+    for (const auto& command : loop) oneByOne.push_back(bench::ProcessRuns(command));
+    bench::Side theirs = [oneByOne](uint64_t iterations) -> std::optional<double> {
+        double took = 0;
+        for (const auto& run : oneByOne) {
+            auto one = run(iterations);
+            if (!one) return std::nullopt;
+            took += *one;
+        }
+        return took;
+    };
+    Report(name, bench::ProcessRuns({testing_support::PluginHostPath(), "-q", "--fleet", fleet.path()}),
+           {{"one plugin-host --machine a Mac, one after the other", theirs}},
+           bench::Plan{std::max(3, repetitions / 6), 0.1});
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -204,10 +259,11 @@ int main(int argc, char** argv) {
         std::string arg = argv[i];
         if (arg == "--repetitions" && i + 1 < argc) {
             repetitions = std::atoi(argv[++i]);
-        } else if (arg == "md5" || arg == "memory" || arg == "report" || arg == "explain") {
+        } else if (arg == "md5" || arg == "memory" || arg == "report" || arg == "explain" ||
+                   arg == "fleet") {
             groups.push_back(arg);
         } else {
-            std::fprintf(stderr, "usage: %s [--repetitions N] [md5] [memory] [report] [explain]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--repetitions N] [md5] [memory] [report] [explain] [fleet]\n", argv[0]);
             return 2;
         }
     }
@@ -222,5 +278,6 @@ int main(int argc, char** argv) {
     if (wanted("memory")) CompareAvailableRAM(repetitions);
     if (wanted("report")) CompareWholeReport(repetitions);
     if (wanted("explain")) CompareExplainMachineID(repetitions);
+    if (wanted("fleet")) CompareFleet(repetitions);
     return gAllMeasured ? 0 : 1;
 }
