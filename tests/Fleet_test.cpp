@@ -145,6 +145,25 @@ TEST(FleetTest, WhatCannotBeReadIsCountedAndNamed) {
     EXPECT_TRUE(named);
 }
 
+// A unit whose only captures cannot be read has no record to name them in: its error does.
+TEST(FleetTest, AUnitOfCapturesThatCannotBeReadIsNamed) {
+    TemporaryFolder top;
+    top.Write("fleet/a/x.json", Mac("S1"));
+    top.Write("fleet/b/broken.txt", "hw.optional.sse: 1\n");
+    top.Write("fleet/c/notes.txt", kNoCapture);
+    FleetUnits units = ListFleetUnits({top.Path("fleet")});
+    ASSERT_FALSE(units.error);
+    ASSERT_EQ(units.units.size(), 3u);
+    FleetUnitRead broken = ReadFleetUnit(units.units[1]);
+    EXPECT_EQ(broken.unreadable, 1u);
+    EXPECT_TRUE(broken.macs.empty());
+    ASSERT_TRUE(broken.error);
+    EXPECT_EQ(broken.error->find(top.Path("fleet/b/broken.txt")), 0u) << *broken.error;
+    FleetUnitRead notes = ReadFleetUnit(units.units[2]);
+    EXPECT_FALSE(notes.error) << *notes.error;
+    EXPECT_EQ(notes.passedOver, 1u);
+}
+
 TEST(FleetTest, AFleetFolderThatIsNoFolderIsTheError) {
     TemporaryFolder top;
     std::string file = top.Write("file.json", Mac("S1"));
