@@ -34,6 +34,14 @@ const std::vector<Option>& Options() {
         {"--compare", 0, nullptr,
          "the first two words are OLD and NEW (each what --machine takes, or live): print every "
          "answer that differs, and why MachineID moved; 0 equal, 1 different"},
+        {"--fleet", 0, "DIR",
+         "answer every Mac found below DIR and the folders that follow it, one row each (with "
+         "--value a tab-separated line, with --json an object a line); without CALLs, MacModel, "
+         "MacSerialNumber, OSVersionString, PhysicalRAM, ProcessorCount, CPUSpeed, "
+         "MACAddressString, HardDiscSerial and MachineID"},
+        {"--jobs", 0, "N",
+         "with --fleet: answer in N worker processes (default: the processors online, at most "
+         "1024)"},
         {"--every", 0, "SECONDS",
          "evaluate the calls again every SECONDS (fractions allowed), one line per round"},
         {"--count", 0, "N", "with --every: N rounds (default: until interrupted)"},
@@ -49,7 +57,8 @@ const std::vector<ExitStatus>& ExitStatuses() {
     static const std::vector<ExitStatus> kStatuses = {
         {0, "success"},
         {1, "the plugin cannot be loaded"},
-        {2, "usage error, unknown method, bad option value, or a machine file that cannot be read"},
+        {2, "usage error, unknown method, bad option value, or a machine file that cannot be read "
+            "(with --fleet: some file or entry could not be read; the other Macs are answered)"},
         {3, "the plugin misused the host or left objects alive at exit"},
         {4, "standard output could not be written"},
         {129, "a watch was ended by SIGHUP"},

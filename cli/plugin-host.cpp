@@ -12,6 +12,7 @@
 #include "cli/Compare.h"
 #include "cli/DescribedMachine.h"
 #include "cli/Explain.h"
+#include "cli/Fleet.h"
 #include "cli/EndingSignals.h"
 #include "cli/JsonOutput.h"
 #include "cli/Meaningless.h"
@@ -181,10 +182,12 @@ int main(int argc, char** argv) {
     std::optional<cli::WatchTimes> watch;
     std::vector<std::string> machineFiles;
     bool describe = false;
+    std::optional<cli::FleetRun> fleet;
+    std::optional<unsigned> jobs;
     cli::CommandLine commandLine;
     std::string error;
     if (!cli::ParseCommandLine(argc, argv, commandLine, error)) return Misuse(error);
-    const std::vector<std::string>& calls = commandLine.calls;
+    std::vector<std::string> calls = commandLine.calls;
     // A well-formed command line is read in order; --help and --version end it where they stand.
     for (const auto& [option, value] : commandLine.options) {
         std::string arg = option->name;
@@ -204,6 +207,14 @@ int main(int argc, char** argv) {
             compare = true;
         } else if (arg == "--machine") {
             machineFiles.push_back(value);
+        } else if (arg == "--fleet") {
+            if (!fleet) fleet = cli::FleetRun{};
+            fleet->dirs.push_back(value);
+        } else if (arg == "--jobs") {
+            unsigned count = 0;
+            std::string problem = cli::ParseJobs(value, count);
+            if (!problem.empty()) return Misuse("--jobs " + problem);
+            jobs = count;
         } else if (arg == "--describe") {
             describe = true;
         } else if (arg == "--trace") {
@@ -240,6 +251,25 @@ int main(int argc, char** argv) {
             return Misuse(arg + " is not available in this build of plugin-host");
         }
     }
+    if (jobs && !fleet) return Misuse("--jobs needs --fleet");
+    if (fleet) {
+        // One machine at a time is what the other modes answer; a fleet is many.
+        const std::pair<bool, const char*> others[] = {
+            {explain, "--explain"},       {compare, "--compare"},     {watch.has_value(), "--every"},
+            {describe, "--describe"},     {!machineFiles.empty(), "--machine"},
+            {sysroot.has_value(), "--sysroot"}, {list, "--list"}, {trace, "--trace"},
+        };
+        for (const auto& [given, name] : others)
+            if (given) return Misuse(std::string("--fleet cannot be combined with ") + name + ", for now");
+        // Folders named after --fleet's, before the first call, are the fleet's too.
+        while (!calls.empty() && cli::AbsoluteDirectory(calls.front())) {
+            fleet->dirs.push_back(calls.front());
+            calls.erase(calls.begin());
+        }
+        for (const auto& dir : fleet->dirs)
+            if (!cli::AbsoluteDirectory(dir)) return Misuse("--fleet " + dir + " is not a folder");
+    }
+
     if (pluginPath.empty()) pluginPath = cli::DefaultPlugin(error);
     if (pluginPath.empty()) {
         Complain(error);
@@ -248,7 +278,8 @@ int main(int argc, char** argv) {
 
     if (watch && !watch->interval) return Misuse("--count needs --every");
     if (watch && calls.empty()) return Misuse("--every needs at least one CALL");
-    if (form == Form::kValues && calls.empty()) return Misuse("--value needs at least one CALL");
+    if (form == Form::kValues && calls.empty() && !fleet)
+        return Misuse("--value needs at least one CALL");
     if (list && !calls.empty()) return Misuse("--list takes no CALL, not " + calls.front());
     if (describe && !calls.empty())
         return Misuse("--describe prints the whole machine and takes no CALL, not " + calls.front());
@@ -277,6 +308,9 @@ int main(int argc, char** argv) {
         return written != kDone ? written : status;
     }
     if (sysroot) macos::InstallLiveMachine(*sysroot);
+    // A fleet's calls are checked on a machine of no facts, so nothing of this one is read; each
+    // Mac is answered on a load of its own.
+    if (fleet) macos::InstallMachine(macos::Machine{});
     if (auto status = cli::UseDescribedMachine(machineFiles, describe, gQuiet)) return *status;
     host::Reset(settings);
     if (trace) {
@@ -293,6 +327,28 @@ int main(int argc, char** argv) {
     host::RunPluginMain(*plugin);
     auto modules = host::RegisteredModules();
     auto reported = host::ReportedPluginVersion();
+    if (fleet) {
+        if (modules.empty()) {
+            Complain(pluginPath + " registered no module, so no Mac of the fleet can be answered");
+            return Finish(kNotLoaded);
+        }
+        for (const auto& call : calls) {
+            auto result = host::Evaluate(modules.front(), call);
+            if (!result.value) {
+                Complain(CallProblem(modules.front(), call, result));
+                return Finish(kUsageError);
+            }
+        }
+        fleet->calls = calls;
+        fleet->pluginPath = pluginPath;
+        fleet->settings = settings;
+        fleet->form = form == Form::kJson     ? cli::FleetForm::kJson
+                      : form == Form::kValues ? cli::FleetForm::kValues
+                                              : cli::FleetForm::kText;
+        fleet->jobs = jobs ? *jobs : cli::DefaultJobs();
+        fleet->quiet = gQuiet;
+        return Finish(cli::RunFleet(*fleet));
+    }
 
     nlohmann::json out;
     out["plugin"] = cli::TextJson(pluginPath);
