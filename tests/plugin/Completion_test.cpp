@@ -1,6 +1,7 @@
 // The shell completions of plugin-host: the bash function run on a few prefixes, as bash runs it
 // on Tab, against the built program; and the zsh function naming every option of the table.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <sstream>
@@ -64,6 +65,7 @@ TEST_F(CompletionTest, BashOnPrefixes) {
         std::vector<std::string> words;
         std::vector<std::string> expected;
     };
+    const std::string online = std::to_string(sysconf(_SC_NPROCESSORS_ONLN));
     const Case cases[] = {
         {"an option", {"--sys"}, {"--sysroot"}},
         {"two options", {"--h"}, {"--help", "--host-version"}},
@@ -75,6 +77,10 @@ TEST_F(CompletionTest, BashOnPrefixes) {
         {"files after --machine", {"--machine", "a"}, {"a.txt", "ab.txt"}},
         {"files after --machine=", {"--machine", "=", "dumps/"}, {"dumps/b.txt", "dumps/one"}},
         {"directories after --sysroot", {"--sysroot", "dumps/"}, {"dumps/one"}},
+        {"directories after --fleet", {"--fleet", "dumps/"}, {"dumps/one"}},
+        {"directories after --fleet=", {"--fleet", "=", "d"}, {"dumps"}},
+        {"the processors online after --jobs", {"--fleet", "dumps", "--jobs", ""}, {online}},
+        {"a method after --fleet's folders", {"--fleet", "dumps", "dumps/one", "MacMod"}, {"MacModel"}},
         {"host versions", {"--host-version", "n"}, {"none"}},
         {"nothing for seconds", {"--every", ""}, {}},
     };
@@ -95,7 +101,7 @@ TEST_F(CompletionTest, BashOffersEveryOption) {
         options.push_back(line.substr(at, line.find_first_of(" ", at) - at));
     }
     std::sort(options.begin(), options.end());
-    ASSERT_EQ(options.size(), 16u);
+    ASSERT_EQ(options.size(), 18u);
     EXPECT_EQ(Complete({"--"}), options);
 
     const std::string text = testing_support::ReadFile(std::string(SITQX_COMPLETIONS) + "/_plugin-host");
