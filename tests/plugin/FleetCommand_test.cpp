@@ -357,4 +357,26 @@ TEST(FleetCommandTest, AReaderThatGoesAwayEndsItQuietly) {
     EXPECT_EQ(run.errors, "");
 }
 
+// An ending signal ends the workers too: none outlives the parent. The parent is held writing to
+// a reader that never reads, with its workers started; the bounds of the waits are only there so
+// that a broken build fails rather than hangs.
+TEST(FleetCommandTest, NoWorkerOutlivesItsParent) {
+    TemporaryFolder top;
+    Layout layout;
+    for (int i = 0; i < 100; ++i) layout.push_back({"fleet/mac" + std::to_string(100 + i) + "/x.txt", kMiniSysctl});
+    Build(top, layout);
+    const std::string script =
+        "cd " + Quoted(top.path()) + " && mkfifo out && exec 3<>out && " +
+        testing_support::PluginHostCommand("-j --jobs 2 --fleet fleet") + " >out & pid=$!; "
+        "kids=; for i in $(seq 600); do kids=$(cat /proc/$pid/task/*/children 2>/dev/null); "
+        "[ -n \"$kids\" ] && break; sleep 0.05; done; "
+        "[ -n \"$kids\" ] && echo workers started; "
+        "kill -TERM $pid; wait $pid; echo status $?; "
+        "for i in $(seq 600); do alive=; for k in $kids; do "
+        "grep -qs '^State:[[:space:]]*[^Z]' /proc/$k/status && alive=1; done; "
+        "[ -z \"$alive\" ] && break; sleep 0.05; done; echo workers ${alive:+alive}${alive:-ended}";
+    ProgramRun run = RunProgram("/bin/sh -c " + Quoted(script));
+    EXPECT_EQ(run.output, "workers started\nstatus 143\nworkers ended\n") << run.errors;
+}
+
 }  // namespace
