@@ -228,9 +228,11 @@ std::string HelpText() {
     for (const auto& option : Options()) width = std::max(width, Synopsis(option).size());
     std::string text =
         "usage: plugin-host [OPTION...] [CALL...]\n"
+        "       plugin-host --fleet DIR... [OPTION...] [CALL...]\n"
         "Loads the SystemInformationTQX plugin and prints the module's constants and\n"
         "every method with its value, or the value of each CALL, such as PhysicalRAM or\n"
-        "'ProcessorCount(2)'. plugin-host --list names the methods.\n"
+        "'ProcessorCount(2)'. plugin-host --list names the methods. With --fleet, every\n"
+        "Mac described below the folders, one row each.\n"
         "\n"
         "options:\n";
     for (const auto& option : Options()) text += HelpRow(Synopsis(option), option.text, 2 + width + 2);
