@@ -7,6 +7,7 @@
 
 #include "cli/Suggestion.h"
 #include "host/Runtime.h"
+#include "macos/sources/described/assembly/Archive.h"
 
 #ifndef SITQX_VERSION
 #error "SITQX_VERSION must name the program's version"
@@ -232,8 +233,10 @@ std::string HelpText() {
 }
 
 std::string VersionText() {
+    std::string_view archives = macos::described::ArchiveKindsRead();
     return std::string("plugin-host ") + SITQX_VERSION + "\n" + "plugin interface version " +
-           std::to_string(host::kNewestInterfaceVersion) + "\n";
+           std::to_string(host::kNewestInterfaceVersion) + "\n" + "archives: " +
+           (archives.empty() ? std::string("not in this build") : std::string(archives)) + "\n";
 }
 
 }  // namespace cli
