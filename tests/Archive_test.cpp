@@ -13,10 +13,12 @@
 #include <vector>
 
 #include "tests/support/Archives.h"
+#include "tests/support/Like.h"
 
 namespace {
 using namespace macos::described;
 using testing_support::ArchiveMember;
+using testing_support::Like;
 using testing_support::MakeArchive;
 using testing_support::MemberType;
 
@@ -39,18 +41,6 @@ Files FilesOf(const FolderContents& contents) {
     Files files;
     for (const auto& file : contents.files) files.emplace_back(file.path, file.text);
     return files;
-}
-
-// Whether the text is the pattern, where "…" in it stands for any run of characters of one line
-// (a message libarchive words).
-bool Like(const std::string& text, const std::string& pattern) {
-    const std::string any = "…";
-    size_t at = pattern.find(any);
-    if (at == std::string::npos) return text == pattern;
-    std::string after = pattern.substr(at + any.size());
-    return text.size() >= at + after.size() && text.compare(0, at, pattern, 0, at) == 0 &&
-           text.compare(text.size() - after.size(), after.size(), after) == 0 &&
-           text.substr(at, text.size() - after.size() - at).find('\n') == std::string::npos;
 }
 
 bool AllLike(const std::vector<std::string>& lines, const std::vector<std::string>& patterns) {
