@@ -236,33 +236,41 @@ TEST(ArchiveTest, MembersAsAFolder) {
     for (const auto& c : cases) Check(c);
 }
 
-// Each bound refuses the archive whole, with a line that says which; a bomb is refused while it
-// unpacks, long before its gigabyte.
+// Each bound refuses the archive whole, with a line that says which.
 TEST(ArchiveTest, BoundsRefuseTheArchive) {
     SKIP_WITHOUT_ARCHIVES();
     std::vector<ArchiveMember> most(kMostArchiveMembers), tooMany(kMostArchiveMembers + 1);
     for (size_t i = 0; i < tooMany.size(); ++i) tooMany[i] = {"m" + std::to_string(i), kNotes};
     std::copy(tooMany.begin(), tooMany.begin() + most.size(), most.begin());
     most[0].bytes = kSysctl;
-    const uint64_t gigabyte = uint64_t(1) << 30;
-    const std::string zipBomb = MakeArchive("zip", {{"s.txt", kSysctl}, {"zeros", "", MemberType::File, gigabyte}});
     std::string huge(kMostArchiveBytes + 1, '\0');
     huge.replace(0, 4, "PK\x03\x04", 4);
     const Case cases[] = {
         {"as many members as an archive may hold", "many.tar", MakeArchive("tar", most), {{"many.tar/m0", kSysctl}}},
         {"one more", "many.tar", MakeArchive("tar", tooMany), {}, {}, "holds more than 10000 members"},
-        {"a zip bomb", "bomb.zip", zipBomb, {}, {},
-         "unpacks to more than 100 times its size: refused as a bomb"},
-        {"a tar.gz bomb", "bomb.tar.gz", MakeArchive("tar.gz", {{"zeros", kSysctl, MemberType::File, gigabyte}}),
-         {}, {}, "unpacks to more than 100 times its size: refused as a bomb"},
-        {"a bomb within", "outer.tar",
-         MakeArchive("tar", {{"s.txt", kSysctl}, {"bomb.zip", zipBomb}}),
-         {{"outer.tar/s.txt", kSysctl}},
-         {"outer.tar/bomb.zip: skipped: unpacks to more than 100 times its size: refused as a bomb"}},
         {"more unpacked than an archive may give", "logs.tar.gz",
          MakeArchive("tar.gz", {{"system.log", "", MemberType::File, kMostUnpackedBytes + 1, true}}), {}, {},
          "unpacks to more than 256 MiB"},
         {"larger than an archive may be", "huge.zip", huge, {}, {}, "larger than 64 MiB"},
+    };
+    for (const auto& c : cases) Check(c);
+}
+
+// A bomb is refused while it unpacks, long before its gigabyte, and one inside an archive is
+// passed over with the line that says why.
+TEST(ArchiveTest, ABombIsRefusedAsItUnpacks) {
+    SKIP_WITHOUT_ARCHIVES();
+    const std::string zipBomb =
+        MakeArchive("zip", {{"s.txt", kSysctl}, {"zeros", "", MemberType::File, uint64_t(1) << 30}});
+    const std::string bomb = "unpacks to more than 100 times its size: refused as a bomb";
+    const Case cases[] = {
+        {"a zip bomb", "bomb.zip", zipBomb, {}, {}, bomb},
+        {"a tar.gz bomb", "bomb.tar.gz",
+         MakeArchive("tar.gz", {{"zeros", kSysctl, MemberType::File, uint64_t(64) << 20}}), {}, {}, bomb},
+        {"a .gz bomb", "zeros.txt.gz", MakeArchive("gz", {{"zeros", kSysctl, MemberType::File, uint64_t(64) << 20}}),
+         {}, {}, bomb},
+        {"a bomb within", "outer.tar", MakeArchive("tar", {{"s.txt", kSysctl}, {"bomb.zip", zipBomb}}),
+         {{"outer.tar/s.txt", kSysctl}}, {"outer.tar/bomb.zip: skipped: " + bomb}},
     };
     for (const auto& c : cases) Check(c);
 }
