@@ -7,6 +7,7 @@
 
 #include "cli/Suggestion.h"
 #include "host/Runtime.h"
+#include "macos/sources/described/assembly/Archive.h"
 
 #ifndef SITQX_VERSION
 #error "SITQX_VERSION must name the program's version"
@@ -22,7 +23,8 @@ const std::vector<Option>& Options() {
          "play a host of that version (default 2013.03), or one without a version"},
         {"--machine", 0, "FILE",
          "answer from a machine file, a Mac's ioreg/sysctl/sw_vers/vm_stat output or System "
-         "Report, or a folder of them (- for standard input); repeatable, later facts win"},
+         "Report, or a folder or archive of them (- for standard input); repeatable, later facts "
+         "win"},
         {"--describe", 0, nullptr, "print the machine in force as a machine file (JSON) and exit"},
         {"--sysroot", 0, "DIR", "read the live machine's files (/proc, /sys, /etc) below DIR"},
         {"--json", 'j', nullptr, "print one JSON object (with --every: one JSON object per line)"},
@@ -243,8 +245,10 @@ std::string HelpText() {
 }
 
 std::string VersionText() {
+    std::string_view archives = macos::described::ArchiveKindsRead();
     return std::string("plugin-host ") + SITQX_VERSION + "\n" + "plugin interface version " +
-           std::to_string(host::kNewestInterfaceVersion) + "\n";
+           std::to_string(host::kNewestInterfaceVersion) + "\n" + "archives: " +
+           (archives.empty() ? std::string("not in this build") : std::string(archives)) + "\n";
 }
 
 }  // namespace cli

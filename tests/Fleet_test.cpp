@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/Archives.h"
 #include "tests/support/TemporaryFolder.h"
 
 namespace {
@@ -122,6 +123,21 @@ TEST(FleetTest, WithSeveralFoldersEachNameBeginsWithItsFolder) {
     std::vector<std::string> names;
     for (const auto& record : records) names.push_back(record.name);
     EXPECT_EQ(names, (std::vector<std::string>{top.Path("one") + "/a", top.Path("one"), top.Path("two") + "/b"}));
+}
+
+// An archive is a unit as the folder it holds is: its Macs named by the folders inside it.
+TEST(FleetTest, AnArchiveIsTheFolderItHolds) {
+    if (!testing_support::CanMakeArchives()) GTEST_SKIP() << "this build reads no archives";
+    TemporaryFolder top;
+    top.Write("fleet/bundle.zip", testing_support::MakeArchive(
+                                      "zip", {{"ioreg.json", Mac("S1")}, {"logs/vm_stat.txt", kNoMac}}));
+    top.Write("fleet/two.tar.gz", testing_support::MakeArchive(
+                                      "tar.gz", {{"a/x.json", Mac("S1")}, {"b/x.json", Mac("S2")}}));
+    EXPECT_EQ(RecordsOf({top.Path("fleet")}, top.path()),
+              (std::vector<Record>{
+                  {"bundle.zip", {"fleet/bundle.zip/ioreg.json", "fleet/bundle.zip/logs/vm_stat.txt"}, {}},
+                  {"two.tar.gz/a", {"fleet/two.tar.gz/a/x.json"}, {}},
+                  {"two.tar.gz/b", {"fleet/two.tar.gz/b/x.json"}, {}}}));
 }
 
 TEST(FleetTest, WhatCannotBeReadIsCountedAndNamed) {

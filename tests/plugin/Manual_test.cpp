@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/Archives.h"
 #include "tests/support/Commands.h"
 #include "tests/support/Files.h"
 #include "tests/support/PluginHost.h"
@@ -140,8 +141,9 @@ TEST(ManualTest, HelpAndVersionPrintOnlyToStandardOutput) {
     }
 }
 
-// --version names the program's version, the one on the manual page, and the newest interface
-// version a host of any version offers.
+// --version names the program's version, the one on the manual page, the newest interface
+// version a host of any version offers, and whether the build reads archives (it does where it
+// has libarchive, with which the tests make theirs).
 TEST(ManualTest, VersionAgreesWithTheManualAndTheHost) {
     std::smatch match;
     std::string manual = ReadFile(SITQX_MANUAL);
@@ -158,8 +160,9 @@ TEST(ManualTest, VersionAgreesWithTheManualAndTheHost) {
     }
     CommandResult run = RunPluginHost("--version");
     ASSERT_EQ(run.status, 0);
+    const std::string archives = testing_support::CanMakeArchives() ? "zip, tar, tar.gz, tar.xz, gz" : "not in this build";
     EXPECT_EQ(run.output, "plugin-host " + manualVersion + "\nplugin interface version " +
-                              std::to_string(newest) + "\n");
+                              std::to_string(newest) + "\narchives: " + archives + "\n");
 }
 
 // The page's METHODS section is the module's table, as --list prints it.

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "macos/files/PathBelow.h"
+#include "macos/sources/described/assembly/Archive.h"
 #include "macos/sources/described/formats/Formats.h"
 
 namespace macos::described {
@@ -101,7 +102,8 @@ FleetUnits ListFleetUnits(const std::vector<std::string>& dirs) {
             struct stat status;
             // Links are not followed, as within a folder: a fleet's entry is what stands there.
             if (::fstatat(::dirfd(dir), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) continue;
-            if (S_ISDIR(status.st_mode)) {
+            // An archive stands for the folder it holds.
+            if (S_ISDIR(status.st_mode) || (S_ISREG(status.st_mode) && ArchiveKindOf(name) != ArchiveKind::None)) {
                 out.units.push_back(unit);
             } else if (S_ISREG(status.st_mode) && IsCapture(::dirfd(dir), name)) {
                 unit.lone = true;

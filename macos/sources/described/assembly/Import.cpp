@@ -74,7 +74,7 @@ CaptureSet ReadCaptures(const std::vector<std::string>& paths, int depth) {
     };
     for (const auto& path : paths) {
         // "-" is standard input even where a folder of that name stands in the working folder.
-        if (path != kStandardInputName && IsFolder(path)) {
+        if (path != kStandardInputName && IsFolderOrArchive(path)) {
             FolderContents folder = ReadCaptureFolder(
                 path, [](std::string_view start) { return FormatOf(start) != Format::Unknown; },
                 FolderLimits{kMostFileBytes, kMostFiles - sources.size(), kMostLoadBytes - held, depth});

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "macos/files/PathBelow.h"
+#include "macos/sources/described/assembly/Archive.h"
 #include "macos/sources/described/assembly/CaptureFiles.h"
 
 namespace macos::described {
@@ -49,6 +50,31 @@ class Walk {
         ::closedir(dir);
     }
 
+    // The archive's members as files of the folder: an archive that cannot be read is passed
+    // over with a warning, as a file is, unless it was named itself (`named`), when it is the
+    // folder's error.
+    void Archive(const std::string& path, std::string_view bytes, bool named) {
+        FolderLimits left = limits_;
+        left.files = limits_.files - std::min(limits_.files, out_.files.size());
+        left.totalBytes = limits_.totalBytes - std::min(limits_.totalBytes, bytes_);
+        ArchiveContents archive = ReadArchive(path, bytes, known_, left);
+        if (archive.refused) {
+            if (named) out_.error = std::move(archive.refused);
+            else out_.warnings.push_back(path + ": skipped: " + *archive.refused);
+            return;
+        }
+        if (archive.held.error) {
+            out_.error = std::move(archive.held.error);
+            return;
+        }
+        for (auto& warning : archive.held.warnings) out_.warnings.push_back(std::move(warning));
+        out_.passedOver += archive.held.passedOver;
+        for (auto& file : archive.held.files) {
+            if (out_.error) break;
+            Hold(std::move(file.path), std::move(file.text));
+        }
+    }
+
   private:
     void Entry(int at, const std::string& path, const std::string& name, int depth) {
         struct stat before;
@@ -80,6 +106,16 @@ class Walk {
 
     void File(int fd, const std::string& path) {
         std::string text;
+        if (ArchiveKindOf(path) != ArchiveKind::None) {
+            // One byte past the bound tells a larger archive.
+            if (!ReadUpTo(fd, text, kMostArchiveBytes + 1))
+                out_.warnings.push_back(path + ": skipped: " + std::strerror(errno));
+            else if (text.size() > kMostArchiveBytes)
+                out_.warnings.push_back(path + ": skipped: " + LargerThan(kMostArchiveBytes));
+            else
+                Archive(path, text, false);
+            return;
+        }
         if (!ReadUpTo(fd, text, kFormatProbeBytes) || !known_(text)) {
             ++out_.passedOver;
             return;
@@ -93,16 +129,16 @@ class Walk {
             out_.warnings.push_back(path + ": skipped: " + LargerThan(limits_.fileBytes));
             return;
         }
-        if (out_.files.size() == limits_.files) {
-            out_.error = "more than " + std::to_string(limits_.files) + " machine files";
+        Hold(path, std::move(text));
+    }
+
+    void Hold(std::string path, std::string text) {
+        if (auto past = PastLimits(limits_, out_.files.size() + 1, bytes_ + text.size())) {
+            out_.error = std::move(past);
             return;
         }
         bytes_ += text.size();
-        if (bytes_ > limits_.totalBytes) {
-            out_.error = "the files together are " + LargerThan(limits_.totalBytes);
-            return;
-        }
-        out_.files.push_back({path, std::move(text)});
+        out_.files.push_back({std::move(path), std::move(text)});
     }
 
     bool (*known_)(std::string_view);
@@ -120,10 +156,32 @@ bool IsFolder(const std::string& path) {
     return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
+bool IsFolderOrArchive(const std::string& path) {
+    return IsFolder(path) || ArchiveKindOf(path) != ArchiveKind::None;
+}
+
+std::optional<std::string> PastLimits(const FolderLimits& limits, size_t files, size_t bytes) {
+    if (files > limits.files) return "more than " + std::to_string(limits.files) + " machine files";
+    if (bytes > limits.totalBytes) return "the files together are " + LargerThan(limits.totalBytes);
+    return std::nullopt;
+}
+
 FolderContents ReadCaptureFolder(const std::string& folder, bool (*known)(std::string_view),
                                  const FolderLimits& limits) {
     FolderContents out;
     try {
+        // An archive named itself, not a folder that happens to end as one.
+        if (ArchiveKindOf(folder) != ArchiveKind::None && !IsFolder(folder)) {
+            std::string reason;
+            auto bytes = ReadBoundedFile(folder, reason, kMostArchiveBytes);
+            if (!bytes) {
+                out.error = "cannot be read: " + reason;
+                return out;
+            }
+            Walk(known, limits, out).Archive(folder, *bytes, true);
+            if (out.error) out.files.clear();
+            return out;
+        }
         int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
         if (fd < 0) {
             out.error = std::string("cannot be read: ") + std::strerror(errno);
@@ -133,7 +191,7 @@ FolderContents ReadCaptureFolder(const std::string& folder, bool (*known)(std::s
         while (base.size() > 1 && base.back() == '/') base.pop_back();
         Walk(known, limits, out).Folder(fd, base == "/" ? "" : base, 0);
         // By path: a file of a folder and a file beside it sort by the whole path.
-        std::sort(out.files.begin(), out.files.end(),
+        std::stable_sort(out.files.begin(), out.files.end(),
                   [](const FolderFile& a, const FolderFile& b) { return a.path < b.path; });
     } catch (const std::bad_alloc&) {
         out.files.clear();

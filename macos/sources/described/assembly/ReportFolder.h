@@ -1,5 +1,6 @@
 // A folder of captures, as a report tool writes one or a support ticket's attachments unpack:
-// the regular files below it whose first bytes are of a known format, read within limits. Links
+// the regular files below it whose first bytes are of a known format, and the members of the
+// archives among them, read within limits. Links
 // are not followed and nothing but a regular file is opened, so a folder cannot lead the reading
 // elsewhere or block it.
 #pragma once
@@ -42,7 +43,15 @@ constexpr size_t kFormatProbeBytes = 64 * 1024;
 
 // Whether the path names a folder (a link to one included).
 bool IsFolder(const std::string& path);
-// The files below the folder whose first kFormatProbeBytes `known` accepts, read whole.
+// Whether the path names a folder, or is named as an archive (Archive.h), which is read as the
+// folder it holds.
+bool IsFolderOrArchive(const std::string& path);
+// Why `files` files of `bytes` bytes in all are past the limits, as the folder's error; absent
+// while they are within them.
+std::optional<std::string> PastLimits(const FolderLimits& limits, size_t files, size_t bytes);
+// The files below the folder whose first kFormatProbeBytes `known` accepts, read whole; an
+// archive among them is read as a folder of its own, and passed over with a warning when it
+// cannot be. The folder may be an archive itself: then its members are the files.
 FolderContents ReadCaptureFolder(const std::string& folder, bool (*known)(std::string_view start),
                                  const FolderLimits& limits);
 
