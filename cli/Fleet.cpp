@@ -122,11 +122,10 @@ FleetRecord Answer(FleetMac& mac, const FleetRun& run) {
     return record;
 }
 
-// Reads unit numbers from `commands` until its end (or kMostLoadsAWorker Macs), and sends each
-// unit's records and its counts on `results`. Never returns.
+// Reads unit numbers from `commands` until its end, and sends each unit's records and its counts
+// on `results`. Never returns.
 [[noreturn]] void WorkerMain(int commands, int results, const FleetRun& run,
                              const std::vector<FleetUnit>& units) {
-    size_t loads = 0;
     for (;;) {
         char number[4];
         if (!ReadAll(commands, number, sizeof number)) _exit(0);
@@ -134,13 +133,10 @@ FleetRecord Answer(FleetMac& mac, const FleetRun& run) {
         for (int i = 0; i < 4; ++i) index |= uint32_t(uint8_t(number[i])) << (8 * i);
         if (index >= units.size()) _exit(1);
         auto read = macos::described::ReadFleetUnit(units[index]);
-        for (auto& mac : read.macs) {
-            ++loads;
+        for (auto& mac : read.macs)
             if (!WriteAll(results, EncodeFleetMessage(Answer(mac, run)))) _exit(1);
-        }
         FleetUnitDone done{read.filesRead, read.passedOver, read.unreadable, read.ofNone, read.error};
         if (!WriteAll(results, EncodeFleetMessage(done))) _exit(1);
-        if (loads >= kMostLoadsAWorker) _exit(0);
     }
 }
 
@@ -151,6 +147,7 @@ struct Worker {
     int commands = -1, results = -1;
     std::string buffer;
     std::optional<size_t> unit;  // the unit it was handed and has not finished
+    size_t loads = 0;            // the Macs it answered, each on a load of the plugin of its own
 };
 
 struct UnitState {
@@ -238,6 +235,9 @@ class Fleet {
         const size_t window = 2 * workers_.size() + 1;
         while (printed_ < units_.size() && !stop_) {
             for (auto& worker : workers_) {
+                // The parent retires a worker between units, so none is handed a unit it would
+                // not take: its commands end, it exits, and another takes its place.
+                if (worker.pid >= 0 && !worker.unit && worker.loads >= kMostLoadsAWorker) Retire(worker);
                 if (worker.pid < 0 && next_ < units_.size() && !Spawn(worker, workers_, run_, units_)) {
                     if (Busy() == 0) return Abandon("no worker process can be started: " +
                                                     std::string(std::strerror(errno)));
@@ -312,6 +312,7 @@ class Fleet {
             }
             UnitState& state = states_[*worker.unit];
             if (auto* record = std::get_if<FleetRecord>(&message)) {
+                ++worker.loads;
                 state.records.push_back(std::move(*record));
             } else {
                 state.counts = std::get<FleetUnitDone>(message);
@@ -322,6 +323,14 @@ class Fleet {
         worker.buffer.erase(0, at);
     }
 
+    void Retire(Worker& worker) {
+        CloseWorker(worker);
+        Reaped(worker.pid);
+        worker.pid = -1;
+        worker.buffer.clear();
+        worker.loads = 0;
+    }
+
     // The worker's pipe ended: a worker that retired, or one that died with a unit in hand,
     // which is then a failed unit.
     void Ended(Worker& worker, std::optional<std::string> why) {
@@ -329,6 +338,7 @@ class Fleet {
         std::string how = Reaped(worker.pid);
         worker.pid = -1;
         worker.buffer.clear();
+        worker.loads = 0;
         if (!worker.unit) return;
         UnitState& state = states_[*worker.unit];
         state.failure = "its worker " + (why ? *why + " and " : std::string()) + how +

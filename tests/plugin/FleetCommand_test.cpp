@@ -343,6 +343,23 @@ TEST(FleetCommandTest, AnyNumberOfWorkersPrintsTheSame) {
     }
 }
 
+// A worker answers a few dozen Macs and then makes way for another (each Mac is a load of the
+// plugin of its own): one worker for more Macs than that still answers every one, none lost
+// between the worker that ends and the one that follows.
+TEST(FleetCommandTest, OneWorkerAnswersMoreMacsThanItTakesInALife) {
+    TemporaryFolder top;
+    Layout layout;
+    for (int i = 100; i < 240; ++i) layout.push_back({"fleet/mac" + std::to_string(i) + "/x.txt", kMiniSysctl});
+    Build(top, layout);
+    ProgramRun run = RunIn(top, "-q -n --jobs 1 --fleet fleet MacModel");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.errors, "");
+    std::vector<std::string> lines = Lines(run.output);
+    ASSERT_EQ(lines.size(), 140u);
+    EXPECT_EQ(lines.front(), "mac100\tMacmini3,1");
+    EXPECT_EQ(lines.back(), "mac239\tMacmini3,1");
+}
+
 // A reader that goes away ends the run quietly, as every other output does: more lines than a pipe
 // holds, so the program is still writing when the reader has gone.
 TEST(FleetCommandTest, AReaderThatGoesAwayEndsItQuietly) {
