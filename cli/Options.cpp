@@ -24,7 +24,7 @@ const std::vector<Option>& Options() {
         {"--machine", 0, "FILE",
          "answer from a machine file, a Mac's ioreg/sysctl/sw_vers/vm_stat output or System "
          "Report, or a folder or archive of them (- for standard input); repeatable, later facts "
-         "win"},
+         "win; files of different Macs are refused (see --fleet)"},
         {"--describe", 0, nullptr, "print the machine in force as a machine file (JSON) and exit"},
         {"--sysroot", 0, "DIR", "read the live machine's files (/proc, /sys, /etc) below DIR"},
         {"--json", 'j', nullptr, "print one JSON object (with --every: one JSON object per line)"},
