@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/support/Archives.h"
+#include "tests/support/Rounds.h"
 #include "tests/support/Like.h"
 
 namespace {
@@ -144,12 +145,13 @@ struct Case {
     std::optional<std::string> refused = std::nullopt;  // a pattern: "…" for libarchive's words
     std::optional<std::string> error = std::nullopt;
     FolderLimits limits = kLoad;
+    ArchiveBounds bounds = {};
 };
 
 void Check(const Case& c) {
     SCOPED_TRACE(c.name);
     ASSERT_FALSE(c.bytes.empty()) << "the archive could not be made";
-    ArchiveContents read = ReadArchive(c.path, c.bytes, Known, c.limits);
+    ArchiveContents read = ReadArchive(c.path, c.bytes, Known, c.limits, c.bounds);
     EXPECT_EQ(FilesOf(read.held), c.files);
     EXPECT_TRUE(AllLike(read.held.warnings, c.warnings)) << Joined(read.held.warnings);
     EXPECT_EQ(read.held.error, c.error);
@@ -248,12 +250,21 @@ TEST(ArchiveTest, BoundsRefuseTheArchive) {
     const Case cases[] = {
         {"as many members as an archive may hold", "many.tar", MakeArchive("tar", most), {{"many.tar/m0", kSysctl}}},
         {"one more", "many.tar", MakeArchive("tar", tooMany), {}, {}, "holds more than 10000 members"},
+        // The bound held lower, so it is reached without unpacking 256 MiB on a slow leg.
         {"more unpacked than an archive may give", "logs.tar.gz",
-         MakeArchive("tar.gz", {{"system.log", "", MemberType::File, kMostUnpackedBytes + 1, true}}), {}, {},
-         "unpacks to more than 256 MiB"},
+         MakeArchive("tar.gz", {{"system.log", "", MemberType::File, (uint64_t(4) << 20) + 1, true}}), {}, {},
+         "unpacks to more than 4 MiB", std::nullopt, kLoad, ArchiveBounds{uint64_t(4) << 20}},
+        {"just within the bound, passed over whole", "logs.tar.gz",
+         MakeArchive("tar.gz", {{"system.log", "", MemberType::File, (uint64_t(4) << 20) - 4096, true}}), {}, {},
+         std::nullopt, std::nullopt, kLoad, ArchiveBounds{uint64_t(4) << 20}},
         {"larger than an archive may be", "huge.zip", huge, {}, {}, "larger than 64 MiB"},
     };
     for (const auto& c : cases) Check(c);
+    // The bound itself, where unpacking it takes seconds rather than minutes.
+    if (!testing_support::kSlowLeg)
+        Check({"more unpacked than 256 MiB", "logs.tar.gz",
+               MakeArchive("tar.gz", {{"system.log", "", MemberType::File, kMostUnpackedBytes + 1, true}}), {}, {},
+               "unpacks to more than 256 MiB"});
 }
 
 // A bomb is refused while it unpacks, long before its gigabyte, and one inside an archive is

@@ -42,39 +42,68 @@ std::vector<ArchiveMember> With(std::vector<ArchiveMember> members, const std::v
     return members;
 }
 
-TEST(ArchivedMachinesTest, AnswersAsTheUnpackedFiles) {
-    if (!testing_support::CanMakeArchives()) GTEST_SKIP() << "this build reads no archives (built without libarchive)";
+// The Mac mini's captures as a folder holds them, unpacked, and what plugin-host answers there:
+// what every archive of them must answer too.
+struct Unpacked {
     TemporaryFolder scratch;
-    const std::string at = scratch.path() + "/";
-    for (const auto& member : Report())
-        if (member.type == MemberType::File) scratch.Write("unpacked/" + member.path, member.bytes);
-    const testing_support::ProgramRun unpacked = Ask("--machine " + at + "unpacked");
-    ASSERT_EQ(unpacked.status, 0);
-    ASSERT_EQ(unpacked.errors, "");
-    ASSERT_NE(unpacked.output.find("MacModel = \"Macmini3,1\""), std::string::npos) << unpacked.output;
+    std::string at = scratch.path() + "/";
+    testing_support::ProgramRun answers;
+    Unpacked() {
+        for (const auto& member : Report())
+            if (member.type == MemberType::File) scratch.Write("unpacked/" + member.path, member.bytes);
+        answers = Ask("--machine " + at + "unpacked");
+    }
+};
 
-    const std::string ioreg = Report()[1].bytes, sysctl = Report()[2].bytes;
+struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> files;  // written below the folder
+    std::string machines;                                     // --machine arguments, below it
+    int status;
+    std::string errors;  // standard error, "…" for libarchive's words
+};
+
+// Each case's files written below the folder, and plugin-host on them: the unpacked files'
+// answers (or nothing, for a refusal) and the standard error the case says.
+void Check(const Unpacked& unpacked, const std::vector<Case>& cases) {
+    ASSERT_EQ(unpacked.answers.status, 0);
+    ASSERT_EQ(unpacked.answers.errors, "");
+    ASSERT_NE(unpacked.answers.output.find("MacModel = \"Macmini3,1\""), std::string::npos) << unpacked.answers.output;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& [name, bytes] : c.files) {
+            ASSERT_FALSE(bytes.empty()) << name << " could not be made";
+            unpacked.scratch.Write(name, bytes);
+        }
+        testing_support::ProgramRun run = Ask("--machine " + unpacked.at + c.machines);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_TRUE(Like(run.errors, c.errors)) << run.errors;
+        EXPECT_EQ(run.output, c.status == 0 ? unpacked.answers.output : "");
+    }
+}
+
+// Each kind of archive answers as the unpacked files do.
+TEST(ArchivedMachinesTest, EachKindAnswersAsTheUnpackedFiles) {
+    if (!testing_support::CanMakeArchives()) GTEST_SKIP() << "this build reads no archives (built without libarchive)";
+    Unpacked unpacked;
     const std::string inner = MakeArchive("tar.gz", Report());
-    const std::string bomb = MakeArchive("zip", {{"zeros", "", MemberType::File, uint64_t(1) << 30}});
-    const std::string cut = inner.substr(0, inner.size() / 2);
-    std::vector<ArchiveMember> many(10001, {"notes.txt", "Dear support,\n"});
-    for (size_t i = 0; i < many.size(); ++i) many[i].path = "notes/" + std::to_string(i) + ".txt";
-    const std::string bombed = "plugin-host: warning: " + at + "beside/bomb.zip: skipped: unpacks to more than 100 "
-                               "times its size: refused as a bomb\n";
-
-    struct Case {
-        const char* name;
-        std::vector<std::pair<std::string, std::string>> files;  // written below the folder
-        std::string machines;                                     // --machine arguments, below it
-        int status;
-        std::string errors;  // standard error, "…" for libarchive's words
-    };
-    const Case cases[] = {
+    Check(unpacked, {
         {"a zip", {{"mac.zip", MakeArchive("zip", Report())}}, "mac.zip", 0, ""},
         {"a tar", {{"mac.tar", MakeArchive("tar", Report())}}, "mac.tar", 0, ""},
         {"a tar.gz", {{"mac.tar.gz", inner}}, "mac.tar.gz", 0, ""},
         {"a .tgz", {{"mac.tgz", inner}}, "mac.tgz", 0, ""},
         {"a tar.xz", {{"mac.tar.xz", MakeArchive("tar.xz", Report())}}, "mac.tar.xz", 0, ""},
+    });
+}
+
+// Archives in folders, beside captures, named beside them, and within archives.
+TEST(ArchivedMachinesTest, ArchivesInFoldersAndInArchives) {
+    if (!testing_support::CanMakeArchives()) GTEST_SKIP() << "this build reads no archives (built without libarchive)";
+    Unpacked unpacked;
+    const std::string& at = unpacked.at;
+    const std::string ioreg = Report()[1].bytes, sysctl = Report()[2].bytes;
+    const std::string inner = MakeArchive("tar.gz", Report());
+    Check(unpacked, {
         {"a zip in a folder beside other files",
          {{"ticket/mac.zip", MakeArchive("zip", Report())}, {"ticket/notes.txt", "Dear support,\n"},
           {"ticket/index.html", "<html></html>\n"}},
@@ -95,6 +124,23 @@ TEST(ArchivedMachinesTest, AnswersAsTheUnpackedFiles) {
          "deep.zip", 0,
          "plugin-host: warning: " + at + "deep.zip/mid.tar/deepest.zip: skipped: an archive in an archive in an "
          "archive is not read\n"},
+    });
+}
+
+// What is passed over says so, and what holds too much or cannot be read is one line.
+TEST(ArchivedMachinesTest, WhatIsPassedOverOrRefused) {
+    if (!testing_support::CanMakeArchives()) GTEST_SKIP() << "this build reads no archives (built without libarchive)";
+    Unpacked unpacked;
+    const std::string& at = unpacked.at;
+    const std::string ioreg = Report()[1].bytes, sysctl = Report()[2].bytes;
+    const std::string inner = MakeArchive("tar.gz", Report());
+    const std::string bomb = MakeArchive("zip", {{"zeros", "", MemberType::File, uint64_t(1) << 30}});
+    const std::string cut = inner.substr(0, inner.size() / 2);
+    std::vector<ArchiveMember> many(10001, {"notes.txt", "Dear support,\n"});
+    for (size_t i = 0; i < many.size(); ++i) many[i].path = "notes/" + std::to_string(i) + ".txt";
+    const std::string bombed = "plugin-host: warning: " + at + "beside/bomb.zip: skipped: unpacks to more than 100 "
+                               "times its size: refused as a bomb\n";
+    Check(unpacked, {
         {"paths that lead out",
          {{"out.tar", MakeArchive("tar", With(Report(), {{"../sysctl.txt", "hw.model: Evil1,1\n"},
                                                           {"/etc/sysctl.txt", "hw.model: Evil2,1\n"}}))}},
@@ -121,18 +167,7 @@ TEST(ArchivedMachinesTest, AnswersAsTheUnpackedFiles) {
          "plugin-host: warning: " + at + "cut/cut.tar.gz: skipped: cannot be read: …\n"},
         {"an archive of no capture", {{"notes.zip", MakeArchive("zip", {{"notes.txt", "Dear support,\n"}})}},
          "notes.zip", 2, "plugin-host: " + at + "notes.zip: holds no machine file nor any capture of a known format\n"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        for (const auto& [name, bytes] : c.files) {
-            ASSERT_FALSE(bytes.empty()) << name << " could not be made";
-            scratch.Write(name, bytes);
-        }
-        testing_support::ProgramRun run = Ask("--machine " + at + c.machines);
-        EXPECT_EQ(run.status, c.status);
-        EXPECT_TRUE(Like(run.errors, c.errors)) << run.errors;
-        EXPECT_EQ(run.output, c.status == 0 ? unpacked.output : "");
-    }
+    });
 }
 
 // A gigabyte of zeros packed into a megabyte is refused while it unpacks: the program never holds

@@ -54,7 +54,10 @@ bool Write(archive* a, const ArchiveMember& member) {
     if (!member.bytes.empty() &&
         archive_write_data(a, member.bytes.data(), member.bytes.size()) != la_ssize_t(member.bytes.size()))
         return false;
-    std::string zeros(1 << 20, '\0');
+    if (member.zeros == 0) return true;
+    // A piece of at most a MiB, made only for a member that has zeros: ten thousand small members
+    // would otherwise clear ten gigabytes.
+    std::string zeros(size_t(std::min<uint64_t>(member.zeros, 1 << 20)), '\0');
     uint32_t state = 12345;
     for (uint64_t left = member.zeros; left > 0;) {
         size_t piece = size_t(std::min<uint64_t>(left, zeros.size()));

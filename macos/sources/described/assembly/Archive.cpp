@@ -18,9 +18,11 @@ namespace {
 constexpr size_t kArchiveReadPiece = 64 * 1024;
 
 // What one archive and the archives within it spend together.
+// What the archive and the archives within it spent together, and the bound of what they may.
 struct Spent {
     size_t members = 0;
     uint64_t unpacked = 0;
+    uint64_t mostUnpacked = kMostUnpackedBytes;
 };
 
 struct ArchiveFree {
@@ -126,7 +128,7 @@ class Unpack {
         ArchiveContents inner;
         Unpack(path, kind, known_, left, depth_ + 1, spent_, inner).Read(bytes);
         // What the two spend together is past a bound: the outer archive is refused with it.
-        if (inner.refused && (spent_.members > kMostArchiveMembers || spent_.unpacked > kMostUnpackedBytes))
+        if (inner.refused && (spent_.members > kMostArchiveMembers || spent_.unpacked > spent_.mostUnpacked))
             return Refuse(*inner.refused);
         if (inner.refused) return Warn(path, *inner.refused);
         if (inner.held.error) {
@@ -175,8 +177,8 @@ class Unpack {
     bool Spend(size_t got) {
         spent_.unpacked += got;
         unpacked_ += got;
-        if (spent_.unpacked > kMostUnpackedBytes) {
-            Refuse("unpacks to more than " + std::to_string(kMostUnpackedBytes / (1024 * 1024)) + " MiB");
+        if (spent_.unpacked > spent_.mostUnpacked) {
+            Refuse("unpacks to more than " + std::to_string(spent_.mostUnpacked / (1024 * 1024)) + " MiB");
             return false;
         }
         return CheckRatio();
@@ -230,7 +232,8 @@ class Unpack {
 std::string_view ArchiveKindsRead() { return "zip, tar, tar.gz, tar.xz, gz"; }
 
 ArchiveContents ReadArchive(const std::string& path, std::string_view bytes,
-                            bool (*known)(std::string_view), const FolderLimits& limits) {
+                            bool (*known)(std::string_view), const FolderLimits& limits,
+                            const ArchiveBounds& bounds) {
     ArchiveContents out;
     ArchiveKind kind = ArchiveKindOf(path);
     if (kind == ArchiveKind::None) {
@@ -242,6 +245,7 @@ ArchiveContents ReadArchive(const std::string& path, std::string_view bytes,
         return out;
     }
     Spent spent;
+    spent.mostUnpacked = bounds.unpackedBytes;
     Unpack(path, kind, known, limits, 0, spent, out).Read(bytes);
     if (out.refused || out.held.error) {
         out.held.files.clear();

@@ -67,7 +67,14 @@ struct ArchiveContents {
 // kFormatProbeBytes are read whole; so are archives within (kArchivesWithin), whose members come
 // out below their own path; every other member is passed over, links, devices and paths that
 // lead out with a warning naming them.
+// How much one archive may unpack in all; kMostUnpackedBytes unless the caller holds it lower
+// (the tests reach the bound with a small archive this way, where 256 MiB would take minutes on
+// a slow machine).
+struct ArchiveBounds {
+    uint64_t unpackedBytes = kMostUnpackedBytes;
+};
 ArchiveContents ReadArchive(const std::string& path, std::string_view bytes,
-                            bool (*known)(std::string_view start), const FolderLimits& limits);
+                            bool (*known)(std::string_view start), const FolderLimits& limits,
+                            const ArchiveBounds& bounds = {});
 
 }  // namespace macos::described

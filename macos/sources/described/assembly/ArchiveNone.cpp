@@ -7,7 +7,7 @@ namespace macos::described {
 std::string_view ArchiveKindsRead() { return ""; }
 
 ArchiveContents ReadArchive(const std::string&, std::string_view, bool (*)(std::string_view),
-                            const FolderLimits&) {
+                            const FolderLimits&, const ArchiveBounds&) {
     ArchiveContents out;
     out.refused = "cannot be read: this build reads no archives";
     return out;
