@@ -133,6 +133,42 @@ TEST(DescribedMachinesTest, ADashIsStandardInputBesideAFolderOfThatName) {
     EXPECT_EQ(piped.output, "3\n");
 }
 
+// The captures of two Macs are never one machine: whether named one by one, in a folder, or one
+// of them piped in, --machine (and --compare's side) refuses them, naming each Mac and the file of
+// none, and prints nothing on standard output.
+TEST(DescribedMachinesTest, TheCapturesOfTwoMacsAreRefused) {
+    TemporaryFolder folder;
+    const std::string mini = "macmini3-1_10.7_ioreg-lw0.txt", book = "macbookpro8-3_10.6.6_ioreg-l.txt",
+                      vmStat = "intel-mac_vm_stat.txt";
+    for (const auto& name : {mini, book, vmStat}) folder.Write("all/" + name, testing_support::CaptureText(name));
+    const std::string all = folder.Path("all");
+    const std::string refusal = ": the files are of 2 different Macs; give each its own files, or answer them Mac by Mac with --fleet\n";
+    const std::string macs = "plugin-host:   " + all + "/" + book + ": MacBookPro8,3 C02F917PDF93\n" +
+                             "plugin-host:   " + all + "/" + mini + ": Macmini3,1 YM9034YS19X\n";
+    struct Case {
+        const char* name;
+        std::string command;
+        std::string errors;  // the whole of standard error
+    };
+    const Case cases[] = {
+        {"a folder", testing_support::PluginHostCommand("--machine " + all + " MacModel"),
+         "plugin-host: " + all + refusal + macs + "plugin-host:   " + all + "/" + vmStat +
+             ": states no Mac of its own, and so belongs to none\n"},
+        {"files named", testing_support::PluginHostCommand("--machine " + all + "/" + book + " --machine " + all + "/" + mini + " -n MacModel"),
+         "plugin-host: " + all + "/" + book + ", " + all + "/" + mini + refusal + macs},
+        {"one piped in", "cat " + all + "/" + mini + " | " + testing_support::PluginHostCommand("--json --machine " + all + "/" + book + " --machine - MacModel"),
+         "plugin-host: " + all + "/" + book + ", -" + refusal + "plugin-host:   " + all + "/" + book +
+             ": MacBookPro8,3 C02F917PDF93\nplugin-host:   -: Macmini3,1 YM9034YS19X\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_support::ProgramRun run = testing_support::RunProgram(c.command);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.output, "");
+        EXPECT_EQ(run.errors, c.errors);
+    }
+}
+
 TEST(DescribedMachinesTest, AFileThatCannotBeLoaded) {
     TemporaryFolder scratch;
     const std::string prose = scratch.Write("prose.txt", "Dear support,\nmy licence stopped working.\n");
