@@ -230,6 +230,10 @@ TEST(SystemReportTest, TheRegistryARegistryWouldHold) {
          "Serial-ATA:\n    Bus:\n" + drive("A", "disk0", "Unknown") + drive("B", "disk1", "Empty") +
              drive("C", "disk2", "S2") + drive("D", "disk3", "") + drive("E", "disk4", "S4"),
          join({disk("drive 0 disk0", ""), disk("drive 1 disk1", ""), disk("drive 2 disk2", "S2")})},
+        {"no disk0: an ATA DVD at disk1 alone counts no drive (disk0 stands where it does not show)",
+         "ATA:\n    ATA Bus:\n" + drive("DVD", "disk1", "B6FD7234EC63"), {}},
+        {"no disk0: drives with no disk alone count none either",
+         "ATA:\n    ATA Bus:\n" + drive("DVD", "", "B6FD7234EC63"), {}},
         {"a disk named twice makes two entries of their own",
          "Serial-ATA:\n    Bus:\n" + drive("A", "disk0", "S1") + drive("B", "disk0", "S2"),
          join({disk("drive 0 disk0", "S1"), disk("drive 1 disk0", "S2")})},

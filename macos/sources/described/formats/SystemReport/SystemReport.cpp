@@ -316,7 +316,9 @@ std::optional<uint32_t> DiskNumber(const ReportDrive& drive) {
 // registry lists the block-storage drivers in, so drives go by disk number, then those without a
 // disk (no media) in the report's order. A drive shown without a serial may be one whose serial
 // the report hid (-detailLevel mini hides them), so no drive from the first such one on counts:
-// a later drive's serial would stand where the hidden one belongs.
+// a later drive's serial would stand where the hidden one belongs. For the same reason a report
+// that shows no disk0 (a section of its buses alone, an optical drive at disk1) counts no drive:
+// disk0 stands somewhere it does not show, and comes before every drive it does.
 void DiskSerials(const SystemReport& report, Imported& out) {
     std::vector<const ReportDrive*> drives;
     for (const auto& drive : report.drives) drives.push_back(&drive);
@@ -325,6 +327,7 @@ void DiskSerials(const SystemReport& report, Imported& out) {
         if (x && y) return *x < *y;
         return x.has_value() && !y.has_value();
     });
+    if (drives.empty() || DiskNumber(*drives.front()) != std::optional<uint32_t>(0)) return;
     auto& entries = out.machine.ioRegistry.entries;
     size_t index = 0;
     for (const ReportDrive* drive : drives) {
