@@ -9,6 +9,7 @@
 #include "macos/sources/described/formats/MachineFile.h"
 #include "tests/support/ExpectedMachine.h"
 #include "macos/sources/described/formats/SystemReport/SystemProfilerText.h"
+#include "macos/sources/described/formats/SystemReport/SystemProfilerXml.h"
 
 namespace {
 using namespace macos::described;
@@ -247,6 +248,82 @@ TEST(SystemReportTest, TheRegistryARegistryWouldHold) {
     Imported blank = Map("Serial-ATA:\n    Bus:\n" + drive("A", "disk0", "   "));
     ASSERT_EQ(blank.machine.ioRegistry.entries.size(), 2u);
     EXPECT_EQ(Property(blank.machine.ioRegistry.entries[0], "Device Characteristics"), nullptr);
+}
+
+// A report's text values in either form: blanks, tabs and line ends at their ends are not the
+// value's; a NUL or a line end within one leaves the fact out with a warning naming its line,
+// never an answer cut there.
+TEST(SystemReportTest, TextValuesAreWholeOrLeftOut) {
+    using namespace std::string_literals;
+    auto xml = [](const std::string& hardware, const std::string& drive, const std::string& software = "") {
+        std::string text =
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<array>\n"
+            "<dict><key>_dataType</key><string>SPHardwareDataType</string><key>_items</key>"
+            "<array><dict>" + hardware + "</dict></array></dict>\n"
+            "<dict><key>_dataType</key><string>SPSoftwareDataType</string><key>_items</key>"
+            "<array><dict>" + software + "</dict></array></dict>\n";
+        if (!drive.empty())
+            text += "<dict><key>_dataType</key><string>SPSerialATADataType</string><key>_items</key>"
+                    "<array><dict><key>_items</key><array><dict><key>bsd_name</key><string>disk0</string>"
+                    "<key>device_serial</key><string>" + drive + "</string></dict></array></dict></array></dict>\n";
+        return text + "</array>\n</plist>\n";
+    };
+    const std::string sata = "Serial-ATA:\n    Bus:\n        Disk:\n          Model: M\n";
+    struct Case {
+        const char* name;
+        std::string text;
+        bool isXml;
+        std::vector<std::string> registry;  // as Registry shows it
+        std::string names;                  // "computer|full|short"
+        std::vector<std::pair<size_t, std::string>> warnings;
+    };
+    const Case cases[] = {
+        {"a NUL in the serial", Overview("      Serial Number (system): CK54\0"s "202SR6V\n"), false, {}, "||",
+         {{5, "Serial Number (system): \"CK54\0"s "202SR6V\" holds a NUL, skipped"}}},
+        {"a NUL in the UUID", Overview("      Hardware UUID: 0000\0"s "-1\n"), false, {}, "||",
+         {{5, "Hardware UUID: \"0000\0"s "-1\" holds a NUL, skipped"}}},
+        {"a NUL in the computer's name", Software("      Computer Name: g5\0"s "x\n"), false, {}, "||",
+         {{5, "Computer Name: \"g5\0"s "x\" holds a NUL, skipped"}}},
+        {"a NUL in the user's name", Software("      User Name: Fusion\0"s " (fi)\n"), false, {}, "||",
+         {{5, "User Name: \"Fusion\0"s " (fi)\" holds a NUL, skipped"}}},
+        {"a NUL in disk0's serial: no later drive stands for it",
+         sata + "          Serial Number: B623\0"s "KFXH\n          BSD Name: disk0\n" +
+             "        Other:\n          Model: O\n          Serial Number: S1\n          BSD Name: disk1\n",
+         false, {}, "||", {{5, "drive Serial Number: \"B623\0"s "KFXH\" holds a NUL, skipped"}}},
+        {"the XML form stops at a NUL: the section that holds it is not read",
+         xml("<key>machine_model</key><string>MacBookPro8,3</string>"
+             "<key>serial_number</key><string>C02F\0"s "917PDF93</string>", ""),
+         true, {}, "||",
+         {{4, "the report breaks off here; what comes before it is read"}}},
+        {"blanks and tabs at the ends of a text value", Overview("      Serial Number (system): \t CK54202SR6V \t\n"),
+         false, {"IOPlatformExpertDevice: IOPlatformSerialNumber=CK54202SR6V"}, "||", {}},
+        {"line ends, blanks and tabs at the ends of an XML value",
+         xml("<key>serial_number</key><string>\n\t\tCK54202SR6V \r\n\t</string>", "",
+             "<key>local_host_name</key><string>\ng5\n</string>"
+             "<key>user_name</key><string>\nFusion (fi)\n</string>"),
+         true, {"IOPlatformExpertDevice: IOPlatformSerialNumber=CK54202SR6V"}, "g5|Fusion|fi", {}},
+        {"a line end within an XML serial",
+         xml("<key>serial_number</key><string>CK54\n202SR6V</string>", ""), true, {}, "||",
+         {{0, "Serial Number (system): \"CK54\n202SR6V\" holds a line end, skipped"}}},
+        {"a disk serial keeps its blanks, in text",
+         sata + "          Serial Number:   B623KFXH \n          BSD Name: disk0\n", false,
+         {"IOBlockStorageDevice: serial=[  B623KFXH ]", "IOBlockStorageDriver: <- report: drive 0 disk0"}, "||", {}},
+        {"and in XML, where its line ends go", xml("", "\n  B623KFXH \n"), true,
+         {"IOBlockStorageDevice: serial=[  B623KFXH ]", "IOBlockStorageDriver: <- report: drive 0 disk0"}, "||", {}},
+        {"a line end within an XML disk serial", xml("", "B623\nKFXH"), true, {}, "||",
+         {{0, "drive Serial Number: \"B623\nKFXH\" holds a line end, skipped"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Imported imported = FromSystemReport(c.isXml ? ReadSystemProfilerXml(c.text) : ReadSystemProfilerText(c.text));
+        EXPECT_EQ(Registry(imported), c.registry);
+        EXPECT_EQ(imported.machine.computerName.value_or("") + "|" + imported.machine.userFullName.value_or("") +
+                      "|" + imported.machine.userShortName.value_or(""),
+                  c.names);
+        std::vector<std::pair<size_t, std::string>> warnings;
+        for (const auto& warning : imported.warnings) warnings.emplace_back(warning.line, warning.message);
+        EXPECT_EQ(warnings, c.warnings);
+    }
 }
 
 TEST(SystemReportTest, TheTableNamesEveryFactOnce) {
