@@ -326,6 +326,50 @@ TEST(SystemReportTest, TextValuesAreWholeOrLeftOut) {
     }
 }
 
+// A fact stated twice within one report (two Hardware Overviews): the first is kept; stated
+// otherwise, a warning names both lines, and a second serial number or UUID is a second Mac.
+TEST(SystemReportTest, AFactStatedTwice) {
+    const std::string spx =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<array>\n"
+        "<dict><key>_dataType</key><string>SPHardwareDataType</string><key>_items</key><array>"
+        "<dict><key>serial_number</key><string>S1</string></dict>"
+        "<dict><key>serial_number</key><string>S2</string></dict></array></dict>\n</array>\n</plist>\n";
+    struct Case {
+        const char* name;
+        std::string text;
+        bool isXml;
+        std::string serial;
+        std::vector<std::string> warnings;
+        std::vector<std::string> conflicts;  // "fact first@line second@line"
+    };
+    const Case cases[] = {
+        {"alike, but for blanks", Overview("      Memory: 2 GB\n") + Overview("      Memory:  2 GB \n"), false, "", {}, {}},
+        {"another memory size", Overview("      Memory: 2 GB\n") + Overview("      Memory: 4 GB\n"), false, "",
+         {"Memory: \"4 GB\" stated again, where line 5 gives \"2 GB\"; the first is kept"}, {}},
+        {"another serial", Overview("      Serial Number (system): S1\n") + Overview("      Serial Number (system): S2\n"),
+         false, "S1", {"Serial Number (system): \"S2\" stated again, where line 5 gives \"S1\"; the first is kept"},
+         {"serial number S1@5 S2@10"}},
+        {"another serial, in XML", spx, true, "S1",
+         {"Serial Number (system): \"S2\" stated again, where the first statement gives \"S1\"; the first is kept"},
+         {"serial number S1@0 S2@0"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Imported imported = FromSystemReport(c.isXml ? ReadSystemProfilerXml(c.text) : ReadSystemProfilerText(c.text));
+        std::vector<std::string> warnings, conflicts;
+        for (const auto& warning : imported.warnings) warnings.push_back(warning.message);
+        for (const auto& conflict : imported.identityConflicts)
+            conflicts.push_back(conflict.fact + " " + conflict.first + "@" + std::to_string(conflict.firstLine) + " " +
+                                conflict.second + "@" + std::to_string(conflict.secondLine));
+        EXPECT_EQ(warnings, c.warnings);
+        EXPECT_EQ(conflicts, c.conflicts);
+        if (!c.serial.empty()) {
+            ASSERT_FALSE(Registry(imported).empty());
+            EXPECT_EQ(Registry(imported).front(), "IOPlatformExpertDevice: IOPlatformSerialNumber=" + c.serial);
+        }
+    }
+}
+
 TEST(SystemReportTest, TheTableNamesEveryFactOnce) {
     std::vector<bool> seen(size_t(ReportFact::Count), false);
     for (const auto& location : ReportFactLocations()) {

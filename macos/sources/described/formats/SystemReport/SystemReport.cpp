@@ -434,6 +434,26 @@ const ReportMapping kMappings[] = {
      "block-storage devices and drivers", DiskSerials},
 };
 
+// A fact stated again otherwise (two Hardware Overviews) keeps its first statement, with a warning
+// naming both lines; a second serial number or hardware UUID is a second Mac, stated as such.
+void Restatements(const SystemReport& report, Imported& out) {
+    for (const auto& [fact, again] : report.restated) {
+        const ReportValue& first = *report.facts[size_t(fact)];
+        std::string_view was = TrimValue(first.text), is = TrimValue(again.text);
+        if (was == is) continue;
+        std::string label;
+        for (const auto& location : ReportFactLocations())
+            if (location.fact == fact) label = std::string(location.labels.front());
+        std::string where = first.line ? "line " + std::to_string(first.line) : "the first statement";
+        out.warnings.push_back({again.line, label + ": \"" + Excerpt(is) + "\" stated again, where " +
+                                                where + " gives \"" + Excerpt(was) +
+                                                "\"; the first is kept"});
+        if (fact == ReportFact::SerialNumber || fact == ReportFact::HardwareUUID)
+            out.identityConflicts.push_back({fact == ReportFact::SerialNumber ? "serial number" : "hardware UUID",
+                                             std::string(was), std::string(is), first.line, again.line});
+    }
+}
+
 }  // namespace
 
 bool SameLabel(std::string_view a, std::string_view b) {
@@ -517,6 +537,7 @@ Imported FromSystemReport(SystemReport report) {
             value = Stated(report, ReportFact::NumberOfCPUs);
         if (value) StampChanged(before, out.machine, AtLine(value->line));
     }
+    Restatements(report, out);
     for (auto& warning : report.warnings) out.warnings.push_back(std::move(warning));
     std::stable_sort(
         out.warnings.begin(), out.warnings.end(),
