@@ -187,6 +187,10 @@ std::string Answer(const FactKey& key, const Machine& m) {
                         AppendNode(out, inner);
                         return out;
                     }
+                // A dictionary on a cut line may have held the key past the cut: say so.
+                if (uint16_t cut = PropertyOrigin(m.ioRegistry.entries[key.entry], key.property).cutAt)
+                    return "\"" + name + "\" cut at " + std::to_string(cut) + " columns, without \"" +
+                           key.name + "\" before the cut";
                 return "\"" + name + "\" without \"" + key.name + "\"";
             }
             std::string out = "\"" + name + "\" = ";
@@ -403,6 +407,10 @@ std::string OriginText(const FactRead& fact, const Machine& machine) {
                 }
                 where += ")";
             }
+            // What stands on a line cut at the capture's width may be only its start.
+            if (origin.cutAt)
+                where.append(", line ").append(std::to_string(origin.line)).append(" cut at ")
+                    .append(std::to_string(origin.cutAt)).append(" columns");
             return where;
         case OriginKind::MachineFile: {
             nlohmann::json json = OriginJson(fact, machine);
@@ -424,6 +432,7 @@ nlohmann::json OriginJson(const FactRead& fact, const Machine& machine) {
         const auto& sources = machine.origins.sources;
         out["source"] = origin.source < sources.size() ? sources[origin.source] : "?";
         if (origin.line) out["line"] = origin.line;
+        if (origin.cutAt) out["cutAtColumns"] = origin.cutAt;
     }
     if (origin.kind == OriginKind::MachineFile) {
         std::string path = JsonPath(fact, origin);

@@ -180,6 +180,46 @@ TEST(FleetTest, AUnitOfCapturesThatCannotBeReadIsNamed) {
     EXPECT_EQ(notes.passedOver, 1u);
 }
 
+// A file that states two Macs (two reports pasted into one) is read into no record: a warning in
+// its unit's records, counted as could not be read; alone in its unit, the unit's error.
+TEST(FleetTest, AFileOfTwoMacsIsPassedOver) {
+    const std::string twoReports =
+        "Hardware:\n\n    Hardware Overview:\n\n      Model Identifier: PowerMac11,2\n"
+        "      Serial Number (system): CK54202SR6V\n\n"
+        "Hardware:\n\n    Hardware Overview:\n\n      Model Identifier: Macmini3,1\n"
+        "      Serial Number (system): YM9034YS19X\n";
+    TemporaryFolder top;
+    top.Write("fleet/a/x.json", Mac("S1"));
+    top.Write("fleet/a/two.txt", twoReports);
+    top.Write("fleet/b/two.txt", twoReports);
+    FleetUnits units = ListFleetUnits({top.Path("fleet")});
+    ASSERT_FALSE(units.error);
+    ASSERT_EQ(units.units.size(), 2u);
+    const std::string warning = ": states 2 different Macs, line 6 the serial number CK54202SR6V and line 13 YM9034YS19X; skipped";
+    struct Case {
+        const char* name;
+        size_t unit;
+        size_t macs;
+    };
+    const Case cases[] = {{"beside another Mac's file", 0, 1}, {"alone in its unit", 1, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const FleetUnit& unit = units.units[c.unit];
+        FleetUnitRead read = ReadFleetUnit(unit);
+        EXPECT_EQ(read.unreadable, 1u);
+        ASSERT_EQ(read.macs.size(), c.macs);
+        const std::string line = unit.path + "/two.txt" + warning;
+        if (c.macs == 0) {
+            ASSERT_TRUE(read.error);
+            EXPECT_EQ(*read.error, line);
+            continue;
+        }
+        EXPECT_FALSE(read.error) << *read.error;
+        EXPECT_EQ(read.macs.front().files, std::vector<std::string>{unit.path + "/x.json"});
+        EXPECT_EQ(read.macs.front().loaded.warnings, std::vector<std::string>{line});
+    }
+}
+
 TEST(FleetTest, AFleetFolderThatIsNoFolderIsTheError) {
     TemporaryFolder top;
     std::string file = top.Write("file.json", Mac("S1"));

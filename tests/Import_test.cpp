@@ -492,6 +492,41 @@ TEST(ImportTest, FilesOfDifferentMacsAreNeverOneMachine) {
     }
 }
 
+// One file that states two Macs (two reports of different Macs pasted into one) is refused,
+// naming both lines; one that states its Mac twice alike, or another fact twice, loads.
+TEST(ImportTest, AFileOfTwoMacsIsRefused) {
+    auto overview = [](const std::string& fields) { return "Hardware:\n\n    Hardware Overview:\n\n" + fields + "\n"; };
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<std::string> details;  // empty: loaded; FILE for the file's path
+    };
+    const Case cases[] = {
+        {"two serials", overview("      Serial Number (system): CK54202SR6V\n") + overview("      Serial Number (system): YM9034YS19X\n"),
+         {"FILE:5: serial number CK54202SR6V", "FILE:11: serial number YM9034YS19X"}},
+        {"two UUIDs", overview("      Hardware UUID: U1\n") + overview("      Hardware UUID: U2\n"),
+         {"FILE:5: hardware UUID U1", "FILE:11: hardware UUID U2"}},
+        {"one serial twice", overview("      Serial Number (system): CK54202SR6V\n") + overview("      Serial Number (system):  CK54202SR6V\n"), {}},
+        {"two memory sizes, one serial", overview("      Serial Number (system): S1\n      Memory: 2 GB\n") + overview("      Memory: 4 GB\n"), {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TemporaryFolder folder;
+        std::string path = folder.Write("report.txt", c.text);
+        LoadedMachine loaded = LoadMachineFiles({path});
+        if (c.details.empty()) {
+            EXPECT_FALSE(loaded.error) << *loaded.error;
+            continue;
+        }
+        ASSERT_TRUE(loaded.error);
+        EXPECT_EQ(*loaded.error, path + ": the file is of 2 different Macs (reports of two pasted into one?); give each its own file");
+        std::vector<std::string> expected;
+        for (std::string line : c.details) expected.push_back(line.replace(0, 4, path));
+        EXPECT_EQ(loaded.errorDetails, expected);
+        EXPECT_TRUE(loaded.machine.ioRegistry.entries.empty());
+    }
+}
+
 // The model hw.model states stands as the platform expert device's only where no captured
 // platform entry stands, and fills in the model of one that has none, in either order of files.
 TEST(ImportTest, HwModelFillsThePlatformOnlyWhereNoCaptureGivesOne) {

@@ -9,6 +9,7 @@
 #include "macos/sources/described/formats/MachineFile.h"
 #include "tests/support/ExpectedMachine.h"
 #include "macos/sources/described/formats/SystemReport/SystemProfilerText.h"
+#include "macos/sources/described/formats/SystemReport/SystemProfilerXml.h"
 
 namespace {
 using namespace macos::described;
@@ -230,6 +231,10 @@ TEST(SystemReportTest, TheRegistryARegistryWouldHold) {
          "Serial-ATA:\n    Bus:\n" + drive("A", "disk0", "Unknown") + drive("B", "disk1", "Empty") +
              drive("C", "disk2", "S2") + drive("D", "disk3", "") + drive("E", "disk4", "S4"),
          join({disk("drive 0 disk0", ""), disk("drive 1 disk1", ""), disk("drive 2 disk2", "S2")})},
+        {"no disk0: an ATA DVD at disk1 alone counts no drive (disk0 stands where it does not show)",
+         "ATA:\n    ATA Bus:\n" + drive("DVD", "disk1", "B6FD7234EC63"), {}},
+        {"no disk0: drives with no disk alone count none either",
+         "ATA:\n    ATA Bus:\n" + drive("DVD", "", "B6FD7234EC63"), {}},
         {"a disk named twice makes two entries of their own",
          "Serial-ATA:\n    Bus:\n" + drive("A", "disk0", "S1") + drive("B", "disk0", "S2"),
          join({disk("drive 0 disk0", "S1"), disk("drive 1 disk0", "S2")})},
@@ -243,6 +248,126 @@ TEST(SystemReportTest, TheRegistryARegistryWouldHold) {
     Imported blank = Map("Serial-ATA:\n    Bus:\n" + drive("A", "disk0", "   "));
     ASSERT_EQ(blank.machine.ioRegistry.entries.size(), 2u);
     EXPECT_EQ(Property(blank.machine.ioRegistry.entries[0], "Device Characteristics"), nullptr);
+}
+
+// A report's text values in either form: blanks, tabs and line ends at their ends are not the
+// value's; a NUL or a line end within one leaves the fact out with a warning naming its line,
+// never an answer cut there.
+TEST(SystemReportTest, TextValuesAreWholeOrLeftOut) {
+    using namespace std::string_literals;
+    auto xml = [](const std::string& hardware, const std::string& drive, const std::string& software = "") {
+        std::string text =
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<array>\n"
+            "<dict><key>_dataType</key><string>SPHardwareDataType</string><key>_items</key>"
+            "<array><dict>" + hardware + "</dict></array></dict>\n"
+            "<dict><key>_dataType</key><string>SPSoftwareDataType</string><key>_items</key>"
+            "<array><dict>" + software + "</dict></array></dict>\n";
+        if (!drive.empty())
+            text += "<dict><key>_dataType</key><string>SPSerialATADataType</string><key>_items</key>"
+                    "<array><dict><key>_items</key><array><dict><key>bsd_name</key><string>disk0</string>"
+                    "<key>device_serial</key><string>" + drive + "</string></dict></array></dict></array></dict>\n";
+        return text + "</array>\n</plist>\n";
+    };
+    const std::string sata = "Serial-ATA:\n    Bus:\n        Disk:\n          Model: M\n";
+    struct Case {
+        const char* name;
+        std::string text;
+        bool isXml;
+        std::vector<std::string> registry;  // as Registry shows it
+        std::string names;                  // "computer|full|short"
+        std::vector<std::pair<size_t, std::string>> warnings;
+    };
+    const Case cases[] = {
+        {"a NUL in the serial", Overview("      Serial Number (system): CK54\0"s "202SR6V\n"), false, {}, "||",
+         {{5, "Serial Number (system): \"CK54\0"s "202SR6V\" holds a NUL, skipped"}}},
+        {"a NUL in the UUID", Overview("      Hardware UUID: 0000\0"s "-1\n"), false, {}, "||",
+         {{5, "Hardware UUID: \"0000\0"s "-1\" holds a NUL, skipped"}}},
+        {"a NUL in the computer's name", Software("      Computer Name: g5\0"s "x\n"), false, {}, "||",
+         {{5, "Computer Name: \"g5\0"s "x\" holds a NUL, skipped"}}},
+        {"a NUL in the user's name", Software("      User Name: Fusion\0"s " (fi)\n"), false, {}, "||",
+         {{5, "User Name: \"Fusion\0"s " (fi)\" holds a NUL, skipped"}}},
+        {"a NUL in disk0's serial: no later drive stands for it",
+         sata + "          Serial Number: B623\0"s "KFXH\n          BSD Name: disk0\n" +
+             "        Other:\n          Model: O\n          Serial Number: S1\n          BSD Name: disk1\n",
+         false, {}, "||", {{5, "drive Serial Number: \"B623\0"s "KFXH\" holds a NUL, skipped"}}},
+        {"the XML form stops at a NUL: the section that holds it is not read",
+         xml("<key>machine_model</key><string>MacBookPro8,3</string>"
+             "<key>serial_number</key><string>C02F\0"s "917PDF93</string>", ""),
+         true, {}, "||",
+         {{4, "the report breaks off here; what comes before it is read"}}},
+        {"blanks and tabs at the ends of a text value", Overview("      Serial Number (system): \t CK54202SR6V \t\n"),
+         false, {"IOPlatformExpertDevice: IOPlatformSerialNumber=CK54202SR6V"}, "||", {}},
+        {"line ends, blanks and tabs at the ends of an XML value",
+         xml("<key>serial_number</key><string>\n\t\tCK54202SR6V \r\n\t</string>", "",
+             "<key>local_host_name</key><string>\ng5\n</string>"
+             "<key>user_name</key><string>\nFusion (fi)\n</string>"),
+         true, {"IOPlatformExpertDevice: IOPlatformSerialNumber=CK54202SR6V"}, "g5|Fusion|fi", {}},
+        {"a line end within an XML serial",
+         xml("<key>serial_number</key><string>CK54\n202SR6V</string>", ""), true, {}, "||",
+         {{0, "Serial Number (system): \"CK54\n202SR6V\" holds a line end, skipped"}}},
+        {"a disk serial keeps its blanks, in text",
+         sata + "          Serial Number:   B623KFXH \n          BSD Name: disk0\n", false,
+         {"IOBlockStorageDevice: serial=[  B623KFXH ]", "IOBlockStorageDriver: <- report: drive 0 disk0"}, "||", {}},
+        {"and in XML, where its line ends go", xml("", "\n  B623KFXH \n"), true,
+         {"IOBlockStorageDevice: serial=[  B623KFXH ]", "IOBlockStorageDriver: <- report: drive 0 disk0"}, "||", {}},
+        {"a line end within an XML disk serial", xml("", "B623\nKFXH"), true, {}, "||",
+         {{0, "drive Serial Number: \"B623\nKFXH\" holds a line end, skipped"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Imported imported = FromSystemReport(c.isXml ? ReadSystemProfilerXml(c.text) : ReadSystemProfilerText(c.text));
+        EXPECT_EQ(Registry(imported), c.registry);
+        EXPECT_EQ(imported.machine.computerName.value_or("") + "|" + imported.machine.userFullName.value_or("") +
+                      "|" + imported.machine.userShortName.value_or(""),
+                  c.names);
+        std::vector<std::pair<size_t, std::string>> warnings;
+        for (const auto& warning : imported.warnings) warnings.emplace_back(warning.line, warning.message);
+        EXPECT_EQ(warnings, c.warnings);
+    }
+}
+
+// A fact stated twice within one report (two Hardware Overviews): the first is kept; stated
+// otherwise, a warning names both lines, and a second serial number or UUID is a second Mac.
+TEST(SystemReportTest, AFactStatedTwice) {
+    const std::string spx =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<array>\n"
+        "<dict><key>_dataType</key><string>SPHardwareDataType</string><key>_items</key><array>"
+        "<dict><key>serial_number</key><string>S1</string></dict>"
+        "<dict><key>serial_number</key><string>S2</string></dict></array></dict>\n</array>\n</plist>\n";
+    struct Case {
+        const char* name;
+        std::string text;
+        bool isXml;
+        std::string serial;
+        std::vector<std::string> warnings;
+        std::vector<std::string> conflicts;  // "fact first@line second@line"
+    };
+    const Case cases[] = {
+        {"alike, but for blanks", Overview("      Memory: 2 GB\n") + Overview("      Memory:  2 GB \n"), false, "", {}, {}},
+        {"another memory size", Overview("      Memory: 2 GB\n") + Overview("      Memory: 4 GB\n"), false, "",
+         {"Memory: \"4 GB\" stated again, where line 5 gives \"2 GB\"; the first is kept"}, {}},
+        {"another serial", Overview("      Serial Number (system): S1\n") + Overview("      Serial Number (system): S2\n"),
+         false, "S1", {"Serial Number (system): \"S2\" stated again, where line 5 gives \"S1\"; the first is kept"},
+         {"serial number S1@5 S2@10"}},
+        {"another serial, in XML", spx, true, "S1",
+         {"Serial Number (system): \"S2\" stated again, where the first statement gives \"S1\"; the first is kept"},
+         {"serial number S1@0 S2@0"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Imported imported = FromSystemReport(c.isXml ? ReadSystemProfilerXml(c.text) : ReadSystemProfilerText(c.text));
+        std::vector<std::string> warnings, conflicts;
+        for (const auto& warning : imported.warnings) warnings.push_back(warning.message);
+        for (const auto& conflict : imported.identityConflicts)
+            conflicts.push_back(conflict.fact + " " + conflict.first + "@" + std::to_string(conflict.firstLine) + " " +
+                                conflict.second + "@" + std::to_string(conflict.secondLine));
+        EXPECT_EQ(warnings, c.warnings);
+        EXPECT_EQ(conflicts, c.conflicts);
+        if (!c.serial.empty()) {
+            ASSERT_FALSE(Registry(imported).empty());
+            EXPECT_EQ(Registry(imported).front(), "IOPlatformExpertDevice: IOPlatformSerialNumber=" + c.serial);
+        }
+    }
 }
 
 TEST(SystemReportTest, TheTableNamesEveryFactOnce) {

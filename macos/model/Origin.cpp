@@ -10,7 +10,7 @@ uint32_t FactOrigins::Source(const std::string& name) {
 }
 
 Origin FactOrigins::Live(OriginKind kind, const std::string& name, size_t line) {
-    return {kind, Source(name), uint32_t(line), 0};
+    return {kind, 0, Source(name), uint32_t(line), 0};
 }
 
 }  // namespace macos

@@ -22,6 +22,9 @@ enum class OriginKind : uint8_t {
 
 struct Origin {
     OriginKind kind = OriginKind::NotGiven;
+    // The line stood cut at this many columns where it was captured (ioreg -l at a terminal's
+    // width), so the fact may be only the start of what the Mac held; 0: the line was whole.
+    uint16_t cutAt = 0;
     // The file or call, as an index into FactOrigins::sources.
     uint32_t source = 0;
     // 1-based; 0: no one line gives it.
@@ -30,6 +33,8 @@ struct Origin {
     uint32_t item = 0;
     bool Given() const { return kind != OriginKind::NotGiven; }
 };
+// A registry holds one of these a property: it stays as small as its numbers.
+static_assert(sizeof(Origin) == 16, "an origin is four words");
 
 // The facts of the model that are one value each, besides the Gestalt selectors, sysctl names,
 // files and registry properties, which have their own keys.
@@ -71,6 +76,8 @@ struct FactOrigins {
 
 // An origin from one line of the text being read; its source is stamped when the text's file is
 // known.
-inline Origin AtLine(size_t line) { return {OriginKind::CaptureLine, 0, uint32_t(line), 0}; }
+inline Origin AtLine(size_t line, uint16_t cutAt = 0) {
+    return {OriginKind::CaptureLine, cutAt, 0, uint32_t(line), 0};
+}
 
 }  // namespace macos

@@ -169,6 +169,41 @@ TEST(DescribedMachinesTest, TheCapturesOfTwoMacsAreRefused) {
     }
 }
 
+// Two reports of one Mac, one of its Serial-ATA section and one of its ATA section (a DVD at
+// disk1): the second shows no disk0, so states no disk serial, and the answer is the hard disk's
+// in either order.
+TEST(DescribedMachinesTest, TwoReportsOfOneMacsDrivesInEitherOrder) {
+    TemporaryFolder scratch;
+    const std::string overview =
+        "Hardware:\n\n    Hardware Overview:\n\n      Model Identifier: PowerMac11,2\n"
+        "      Serial Number (system): CK54202SR6V\n\n";
+    const std::string sata = scratch.Write(
+        "sata.txt", overview + "Serial-ATA:\n\n    Serial-ATA Bus:\n\n      Maxtor:\n\n"
+                               "          Model: Maxtor 6B250S0\n          Serial Number: B623KFXH\n"
+                               "          BSD Name: disk0\n");
+    const std::string ata = scratch.Write(
+        "ata.txt", overview + "ATA:\n\n    ATA Bus:\n\n      PIONEER DVD-RW:\n\n"
+                              "          Model: PIONEER DVD-RW DVR-K06\n          Serial Number: B6FD7234EC63\n"
+                              "          BSD Name: disk1\n");
+    struct Case {
+        const char* name;
+        std::string arguments;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"the ATA section alone", " --machine " + ata, "HardDiscSerial = null\n"},
+        {"Serial-ATA, then ATA", " --machine " + sata + " --machine " + ata, "HardDiscSerial = \"B623KFXH\" (UTF-8)\n"},
+        {"ATA, then Serial-ATA", " --machine " + ata + " --machine " + sata, "HardDiscSerial = \"B623KFXH\" (UTF-8)\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Outcome run = RunPluginHost(c.arguments + " HardDiscSerial", true);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_NE(run.output.find(c.expected), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("B6FD7234EC63"), std::string::npos) << run.output;
+    }
+}
+
 TEST(DescribedMachinesTest, AFileThatCannotBeLoaded) {
     TemporaryFolder scratch;
     const std::string prose = scratch.Write("prose.txt", "Dear support,\nmy licence stopped working.\n");

@@ -94,3 +94,45 @@ TEST_F(ExplainCompareCommandTest, CompareInJsonNamesOnlyWhatChanged) {
 }
 
 }  // namespace
+
+namespace {
+
+// A fact read from a line ioreg cut at the terminal's width says so where it came from, and a
+// dictionary cut before the key a call looks up says it was cut, not that the Mac had no such key.
+TEST(ExplainCutLinesTest, AFactOnACutLineSaysSo) {
+    const std::string book = CapturePath("macbookpro8-3_10.6.6_ioreg-l.txt");
+    testing_support::TemporaryFolder folder;
+    // A disk whose characteristics line was cut at 62 columns (its "$" the 62nd), before its serial.
+    const std::string cut = folder.Write(
+        "cut.txt",
+        "+-o Root  <class IORegistryEntry, id 0x100000100, retain 10>\n"
+        "  +-o disk@0  <class IOBlockStorageDevice, id 0x100000200, retain 9>\n"
+        "    | {\n"
+        "    |   \"Device Characteristics\" = {\"Product Name\"=\"SSD\",\"Ser$\n"
+        "    | }\n"
+        "    | \n"
+        "    +-o IOBlockStorageDriver  <class IOBlockStorageDriver, id 0x100000300, retain 8>\n");
+    struct Case {
+        const char* name;
+        std::string arguments;
+        std::string expected;  // a line of the explanation
+    };
+    const Case cases[] = {
+        {"the console user's line, cut at 400 columns", "--machine " + book + " --explain UserName",
+         "    from: " + book + ":11, line 11 cut at 400 columns\n"},
+        {"a line that stood whole says nothing of a cut", "--machine " + book + " --explain MacSerialNumber",
+         "    from: " + book + ":28 (entry \"MacBookPro8,3 id 0x10000010f\", property \"IOPlatformSerialNumber\")\n"},
+        {"a dictionary cut before the key", "--machine " + cut + " --explain HardDiscSerial",
+         "    answer: \"Device Characteristics\" cut at 62 columns, without \"Serial Number\" before the cut\n"},
+        {"and where it came from", "--machine " + cut + " --explain HardDiscSerial",
+         "key \"Serial Number\"), line 4 cut at 62 columns\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto run = PluginHost(c.arguments);
+        EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_NE(run.output.find(c.expected), std::string::npos) << run.output;
+    }
+}
+
+}  // namespace

@@ -376,7 +376,7 @@ TEST_F(ExplainTest, LiveMachineNamesTheFilesAndCalls) {
 // found in the entry the call read, not in a decoy named by a piece of the line.
 TEST_F(ExplainTest, NamesHoldingTheLogsSeparators) {
     using macos::PropertyString;
-    auto at = [](uint32_t line) { return macos::Origin{macos::OriginKind::CaptureLine, 0, line, 0}; };
+    auto at = [](uint32_t line) { return macos::Origin{macos::OriginKind::CaptureLine, 0, 0, line, 0}; };
     macos::Machine machine;
     machine.origins.sources = {"hand.txt"};
     auto entry = [&machine](std::string name, std::vector<std::string> classes, const char* key,

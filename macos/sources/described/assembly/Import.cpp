@@ -130,6 +130,20 @@ CaptureSet ReadCaptures(const std::vector<std::string>& paths, int depth) {
             set.notes.push_back({set.captures.size(), reason + "; skipped"});
             continue;
         }
+        // A file that states two Macs is of neither: what it says of each cannot be told apart.
+        if (!one.identityConflicts.empty()) {
+            const IdentityConflict& conflict = one.identityConflicts.front();
+            std::string first = where(source.path, conflict.firstLine) + ": " + conflict.fact + " " + conflict.first;
+            std::string second = where(source.path, conflict.secondLine) + ": " + conflict.fact + " " + conflict.second;
+            auto line = [](size_t at) { return at ? "line " + std::to_string(at) : std::string("one place"); };
+            ++set.unreadable;
+            set.notes.push_back({set.captures.size(),
+                                 source.path + ": states 2 different Macs, " + line(conflict.firstLine) +
+                                     " the " + conflict.fact + " " + conflict.first + " and " +
+                                     line(conflict.secondLine) + " " + conflict.second + "; skipped"});
+            set.twoMacs.push_back({source.path, {first, second}});
+            continue;
+        }
         // Any JSON object reads as a machine file; in a folder, one that names nothing a machine
         // file holds is some other program's file.
         if (source.inFolder && !StatesAnyFact(one) && !one.warnings.empty()) {
@@ -250,6 +264,14 @@ LoadedMachine AssembleMachine(CaptureSet& set, const std::vector<size_t>& member
 LoadedMachine LoadMachineFiles(const std::vector<std::string>& paths) {
     CaptureSet set = ReadCaptures(paths);
     LoadedMachine loaded;
+    if (!set.twoMacs.empty()) {
+        // Never one machine made of two, even within one file.
+        const CaptureSet::TwoMacs& file = set.twoMacs.front();
+        loaded.error = file.path + ": the file is of 2 different Macs (reports of two pasted into one?); "
+                                   "give each its own file";
+        loaded.errorDetails = file.macs;
+        return loaded;
+    }
     if (set.error) {
         loaded.error = std::move(set.error);
         return loaded;

@@ -64,6 +64,13 @@ struct CaptureSet {
     std::optional<std::string> error;
     // The error is that the files hold no capture at all.
     bool noCapture = false;
+    // Files that are each of two Macs (two reports pasted into one): never read into a machine,
+    // each a note too. Each with one line a Mac, "FILE:LINE: serial number CK54202SR6V".
+    struct TwoMacs {
+        std::string path;
+        std::vector<std::string> macs;
+    };
+    std::vector<TwoMacs> twoMacs;
 };
 
 // Reads the files in order ("-": standard input), each in its format. A folder (or an archive)
@@ -91,8 +98,8 @@ MacGroups GroupByMac(const CaptureSet& set, Nearest nearest);
 // captures are moved out of the set. `members` in increasing order.
 LoadedMachine AssembleMachine(CaptureSet& set, const std::vector<size_t>& members);
 
-// Reads and merges the files in order, as one Mac: files that state different Macs are the
-// error, one detail line a Mac. Each file's warnings of one kind fold into one line, and a line
+// Reads and merges the files in order, as one Mac: files that state different Macs, or a file
+// that states two, are the error, one detail line a Mac. Each file's warnings of one kind fold into one line, and a line
 // is added for the model or the OS version two files state otherwise.
 LoadedMachine LoadMachineFiles(const std::vector<std::string>& paths);
 

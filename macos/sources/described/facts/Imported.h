@@ -3,7 +3,9 @@
 // read. A fact the file does not state is absent from the machine, so merging files can tell what
 // each one says.
 #pragma once
+#include <cstddef>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "macos/model/Machine.h"
@@ -17,6 +19,15 @@ namespace macos::described {
 // bug-fix one.
 enum class VersionOrigin { None, DarwinMajor, KernelRelease, ProductVersion };
 
+// A fact that tells one Mac from another (the platform's serial number, its hardware UUID) that
+// the file states twice, otherwise: two reports of different Macs pasted into one. The file is
+// then of two Macs; what becomes of it is the assembly's to decide.
+struct IdentityConflict {
+    std::string fact;  // "serial number", "hardware UUID"
+    std::string first, second;
+    size_t firstLine = 0, secondLine = 0;
+};
+
 struct Imported {
     Machine machine;
     VersionOrigin versionOrigin = VersionOrigin::None;
@@ -25,6 +36,8 @@ struct Imported {
     bool lossy = false;
     // Class chains for the registry readers of later files (machine files only).
     ClassChains ioKitClasses;
+    // Identifying facts the file states twice, otherwise.
+    std::vector<IdentityConflict> identityConflicts;
     // Parts that could not be read and were skipped, by line.
     std::vector<SourceWarning> warnings;
     // Set when the file as a whole cannot be read: nothing of it is to be used.

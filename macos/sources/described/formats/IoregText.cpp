@@ -523,7 +523,8 @@ class Reader {
             return;
         }
         if (entry.properties.empty()) MakeRoomForProperties(entry, prefix);
-        AddProperty(entry, std::move(key), std::move(value), AtLine(number));
+        AddProperty(entry, std::move(key), std::move(value),
+                    AtLine(number, cutKind.empty() ? 0 : uint16_t(std::min<size_t>(*cutColumns_, UINT16_MAX))));
     }
 
     // Room for the properties of the entry its first property line begins: one for each property
@@ -624,10 +625,10 @@ class Reader {
             if (name == key) return &value;
         return nullptr;
     }
-    static size_t LineOf(const IORegistryEntryModel& entry, const char* key) {
+    static Origin OriginOf(const IORegistryEntryModel& entry, const char* key) {
         for (size_t i = 0; i < entry.properties.size(); ++i)
-            if (entry.properties[i].first == key) return PropertyOrigin(entry, i).line;
-        return 0;
+            if (entry.properties[i].first == key) return PropertyOrigin(entry, i);
+        return {};
     }
 
     // The root: the first entry of the root's class without a parent (a partial dump may have
@@ -644,12 +645,12 @@ class Reader {
         if (const Node* version = Find(root->properties, "IOKitBuildVersion");
             version && version->kind() == Kind::String) {
             dump_.darwinMajor = DarwinMajor(version->text());
-            dump_.versionLine = LineOf(*root, "IOKitBuildVersion");
+            dump_.versionOrigin = OriginOf(*root, "IOKitBuildVersion");
         }
         if (const Node* users = Find(root->properties, "IOConsoleUsers");
             users && users->kind() == Kind::Array) {
             ReadConsoleUser(*users);
-            dump_.consoleLine = LineOf(*root, "IOConsoleUsers");
+            dump_.consoleOrigin = OriginOf(*root, "IOConsoleUsers");
         }
     }
 
@@ -745,15 +746,15 @@ Imported ImportIoreg(IoregDump dump) {
     out.machine.userShortName = std::move(dump.consoleShortName);
     out.machine.userFullName = std::move(dump.consoleFullName);
     FactOrigins& origins = out.machine.origins;
-    if (out.machine.userShortName) origins.Of(SingleFact::UserShortName) = AtLine(dump.consoleLine);
-    if (out.machine.userFullName) origins.Of(SingleFact::UserFullName) = AtLine(dump.consoleLine);
+    if (out.machine.userShortName) origins.Of(SingleFact::UserShortName) = dump.consoleOrigin;
+    if (out.machine.userFullName) origins.Of(SingleFact::UserFullName) = dump.consoleOrigin;
     if (dump.darwinMajor)
         if (auto version = FromDarwinMajor(*dump.darwinMajor)) {
             SetVersionSelectors(out.machine, *version);
             out.versionOrigin = VersionOrigin::DarwinMajor;
             for (OSType selector : kVersionSelectors)
                 if (out.machine.gestalt.count(selector))
-                    origins.gestalt[selector] = AtLine(dump.versionLine);
+                    origins.gestalt[selector] = dump.versionOrigin;
         }
     out.warnings = std::move(dump.warnings);
     return out;

@@ -26,8 +26,9 @@ struct IoregDump {
     std::optional<std::string> consoleShortName, consoleFullName;
     // The Darwin major version, from the root's IOKitBuildVersion.
     std::optional<int> darwinMajor;
-    // The lines of the root's IOConsoleUsers and IOKitBuildVersion; 0 where not printed.
-    size_t consoleLine = 0, versionLine = 0;
+    // Where the root's IOConsoleUsers and IOKitBuildVersion stand (their lines, and whether each
+    // was cut); not given where not printed.
+    Origin consoleOrigin, versionOrigin;
     // What could not be read, by line.
     std::vector<SourceWarning> warnings;
 };

@@ -177,8 +177,11 @@ SystemReport ReadSystemProfilerText(std::string_view text) {
         // The overview facts, each from its own section.
         for (const auto& field : section.fields) {
             ReportFact fact = FactOfLabel(section.title, field.label);
-            if (fact != ReportFact::Count && !report.facts[size_t(fact)])
+            if (fact == ReportFact::Count) continue;
+            if (!report.facts[size_t(fact)])
                 report.facts[size_t(fact)] = Value(field);
+            else
+                report.restated.emplace_back(fact, Value(field));
         }
         // Hardware addresses, for the interface the nearest enclosing section names.
         for (const auto& field : section.fields) {

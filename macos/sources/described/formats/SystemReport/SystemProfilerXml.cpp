@@ -41,16 +41,23 @@ const std::vector<Node>* Items(const Node& dict) {
 }
 
 // An overview item's facts: strings as written, integers (`number_processors`) as their decimal
-// text; the first statement of each fact wins.
+// text; the first statement of each fact wins, and each later one is kept beside it.
 void ReadFacts(std::string_view dataType, const Node& item, SystemReport& report) {
     if (item.kind() != Node::Kind::Dict) return;
     for (const auto& [key, value] : item.entries()) {
         ReportFact fact = FactOfKey(dataType, key);
-        if (fact == ReportFact::Count || report.facts[size_t(fact)]) continue;
+        if (fact == ReportFact::Count) continue;
+        std::optional<ReportValue> read;
         if (value.kind() == Node::Kind::String)
-            report.facts[size_t(fact)] = ReportValue{std::string(value.text()), 0};
+            read = ReportValue{std::string(value.text()), 0};
         else if (value.kind() == Node::Kind::Integer)
-            report.facts[size_t(fact)] = ReportValue{std::to_string(value.integer()), 0};
+            read = ReportValue{std::to_string(value.integer()), 0};
+        if (read && report.facts[size_t(fact)])
+            report.restated.emplace_back(fact, std::move(*read));
+        else if (read)
+            report.facts[size_t(fact)] = std::move(*read);
+        else if (report.facts[size_t(fact)])
+            continue;
         else
             report.warnings.push_back({0, std::string(dataType) + " " + key +
                                               " is neither a string nor a number, skipped"});

@@ -17,10 +17,40 @@ const ReportValue* Stated(const SystemReport& report, ReportFact fact) {
     return value ? &*value : nullptr;
 }
 
-void Warn(Imported& out, const ReportValue& value, std::string_view what) {
-    std::string shown = Excerpt(TrimBlanks(value.text));
-    out.warnings.push_back({value.line, std::string(what) + ": \"" + shown +
-                                            "\" cannot be read, skipped"});
+// Blanks, tabs and line ends at either end are not the value's, in either form: the text form
+// ends a value at its line's end, and the XML form keeps the line ends of a string written over
+// several lines.
+std::string_view TrimValue(std::string_view text) {
+    auto edge = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (!text.empty() && edge(text.front())) text.remove_prefix(1);
+    while (!text.empty() && edge(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+void Warn(Imported& out, const ReportValue& value, std::string_view what,
+          std::string_view why = "cannot be read") {
+    std::string shown = Excerpt(TrimValue(value.text));
+    out.warnings.push_back({value.line, std::string(what) + ": \"" + shown + "\" " +
+                                            std::string(why) + ", skipped"});
+}
+
+// A value that is text (a serial, a name), trimmed; none, with a warning, where what is left
+// holds a NUL or a line end: the report's value was cut there or two ran together, and neither
+// part is the fact.
+std::optional<std::string> TextOf(Imported& out, const ReportValue& value, std::string_view what,
+                                  std::string_view text) {
+    if (text.find('\0') != std::string_view::npos) {
+        Warn(out, value, what, "holds a NUL");
+        return std::nullopt;
+    }
+    if (text.find_first_of("\r\n") != std::string_view::npos) {
+        Warn(out, value, what, "holds a line end");
+        return std::nullopt;
+    }
+    return std::string(text);
+}
+std::optional<std::string> TextOf(Imported& out, const ReportValue& value, std::string_view what) {
+    return TextOf(out, value, what, TrimValue(value.text));
 }
 
 // A figure as the report prints it, "2.3 GHz", "1,07 GHz", "512 MB", in the unit's multiple:
@@ -30,10 +60,10 @@ struct Unit {
     uint64_t multiple;
 };
 std::optional<uint64_t> Figure(std::string_view text, std::initializer_list<Unit> units) {
-    text = TrimBlanks(text);
+    text = TrimValue(text);
     size_t space = text.rfind(' ');
     if (space == std::string_view::npos) return std::nullopt;
-    std::string_view number = TrimBlanks(text.substr(0, space)), unitName = text.substr(space + 1);
+    std::string_view number = TrimValue(text.substr(0, space)), unitName = text.substr(space + 1);
     const Unit* unit = nullptr;
     for (const auto& u : units)
         if (u.name == unitName) unit = &u;
@@ -71,7 +101,7 @@ std::optional<uint64_t> Figure(std::string_view text, std::initializer_list<Unit
 
 // The leading count of "8 (4 performance and 4 efficiency)", "2", or the XML's "proc 8:4:4".
 std::optional<SInt32> Count(std::string_view text) {
-    text = TrimBlanks(text);
+    text = TrimValue(text);
     if (text.substr(0, 5) == "proc ") text.remove_prefix(5);
     size_t end = text.find_first_of(" :");
     auto count = WholeNumber<SInt32>(text.substr(0, end));
@@ -120,21 +150,23 @@ bool IsModelIdentifier(std::string_view text) {
 void Model(const SystemReport& report, Imported& out) {
     const ReportValue* value = Stated(report, ReportFact::ModelIdentifier);
     if (!value) return;
-    std::string model(TrimBlanks(value->text));
+    std::string model(TrimValue(value->text));
     if (!IsModelIdentifier(model)) return Warn(out, *value, "Model Identifier");
     AddPlatformProperty(out, "model", PropertyData(model + '\0'), value->line);
 }
 
-template <ReportFact Fact, const char* Key>
+template <ReportFact Fact, const char* Key, const char* Label>
 void PlatformString(const SystemReport& report, Imported& out) {
     const ReportValue* value = Stated(report, Fact);
     if (!value) return;
-    std::string text(TrimBlanks(value->text));
-    if (text.empty()) return;
-    AddPlatformProperty(out, Key, PropertyString(text), value->line);
+    auto text = TextOf(out, *value, Label);
+    if (!text || text->empty()) return;
+    AddPlatformProperty(out, Key, PropertyString(*text), value->line);
 }
 constexpr char kSerialKey[] = "IOPlatformSerialNumber";
+constexpr char kSerialLabel[] = "Serial Number (system)";
 constexpr char kUUIDKey[] = "IOPlatformUUID";
+constexpr char kUUIDLabel[] = "Hardware UUID";
 
 // "Mac OS X 10.5.8 (9L31a)", "macOS 11.2.3 (20D91)", "Mac OS X Server 10.6.8 (10K549)": the
 // first word that is a version of two or three numbers.
@@ -161,7 +193,7 @@ void SystemVersion(const SystemReport& report, Imported& out) {
 void KernelVersion(const SystemReport& report, Imported& out) {
     const ReportValue* value = Stated(report, ReportFact::KernelVersion);
     if (!value || Stated(report, ReportFact::SystemVersion)) return;
-    std::string_view text = TrimBlanks(value->text);
+    std::string_view text = TrimValue(value->text);
     if (text.substr(0, 7) == "Darwin ") text.remove_prefix(7);
     auto major = DarwinMajorOf(text);
     auto version = major ? FromDarwinMajor(*major) : std::nullopt;
@@ -173,8 +205,8 @@ void KernelVersion(const SystemReport& report, Imported& out) {
 void ComputerName(const SystemReport& report, Imported& out) {
     const ReportValue* value = Stated(report, ReportFact::ComputerName);
     if (!value) return;
-    std::string name(TrimBlanks(value->text));
-    if (!name.empty()) out.machine.computerName = name;
+    auto name = TextOf(out, *value, "Computer Name");
+    if (name && !name->empty()) out.machine.computerName = *name;
 }
 
 // "Full Name (short)": both names, or neither where the short one is not in parentheses at the
@@ -182,11 +214,13 @@ void ComputerName(const SystemReport& report, Imported& out) {
 void UserName(const SystemReport& report, Imported& out) {
     const ReportValue* value = Stated(report, ReportFact::UserName);
     if (!value) return;
-    std::string_view text = TrimBlanks(value->text);
+    auto whole = TextOf(out, *value, "User Name");
+    if (!whole) return;
+    std::string_view text = *whole;
     size_t open = text.rfind(" (");
     if (text.empty() || text.back() != ')' || open == std::string_view::npos)
         return Warn(out, *value, "User Name");
-    std::string_view full = TrimBlanks(text.substr(0, open));
+    std::string_view full = TrimValue(text.substr(0, open));
     std::string_view shortName = text.substr(open + 2, text.size() - open - 3);
     if (full.empty() || shortName.empty()) return Warn(out, *value, "User Name");
     out.machine.userFullName = std::string(full);
@@ -233,14 +267,14 @@ void LogicalProcessors(const SystemReport& report, Imported& out) {
     if (!cores) return;
     std::optional<SInt32> threadsPerCore;
     if (const ReportValue* htt = Stated(report, ReportFact::HyperThreading)) {
-        std::string_view state = TrimBlanks(htt->text);
+        std::string_view state = TrimValue(htt->text);
         if (SameLabel(state, "Enabled") || state == "htt_enabled") threadsPerCore = 2;
         else if (SameLabel(state, "Disabled") || state == "htt_disabled") threadsPerCore = 1;
         else Warn(out, *htt, "Hyper-Threading Technology");
     }
     if (!threadsPerCore)
         if (const ReportValue* name = Stated(report, ReportFact::ProcessorName))
-            if (TrimBlanks(name->text).substr(0, 8) == "PowerPC ") threadsPerCore = 1;
+            if (TrimValue(name->text).substr(0, 8) == "PowerPC ") threadsPerCore = 1;
     if (!threadsPerCore || *cores > INT32_MAX / *threadsPerCore) return;
     SInt32 logical = *cores * *threadsPerCore;
     out.machine.sysctlIntegers["hw.logicalcpu"] = logical;
@@ -259,7 +293,7 @@ void Clock(const SystemReport& report, Imported& out) {
 
 // "00:14:51:61:ef:08" as its six bytes.
 std::optional<std::string> AddressBytes(std::string_view text) {
-    text = TrimBlanks(text);
+    text = TrimValue(text);
     if (text.size() != 17) return std::nullopt;
     std::string hex;
     for (size_t i = 0; i < text.size(); i += 3) {
@@ -307,7 +341,7 @@ void PrimaryInterface(const SystemReport& report, Imported& out) {
 
 std::optional<uint32_t> DiskNumber(const ReportDrive& drive) {
     if (!drive.bsdName) return std::nullopt;
-    std::string_view name = TrimBlanks(drive.bsdName->text);
+    std::string_view name = TrimValue(drive.bsdName->text);
     if (name.substr(0, 4) != "disk") return std::nullopt;
     return WholeNumber<uint32_t>(name.substr(4));
 }
@@ -316,7 +350,9 @@ std::optional<uint32_t> DiskNumber(const ReportDrive& drive) {
 // registry lists the block-storage drivers in, so drives go by disk number, then those without a
 // disk (no media) in the report's order. A drive shown without a serial may be one whose serial
 // the report hid (-detailLevel mini hides them), so no drive from the first such one on counts:
-// a later drive's serial would stand where the hidden one belongs.
+// a later drive's serial would stand where the hidden one belongs. For the same reason a report
+// that shows no disk0 (a section of its buses alone, an optical drive at disk1) counts no drive:
+// disk0 stands somewhere it does not show, and comes before every drive it does.
 void DiskSerials(const SystemReport& report, Imported& out) {
     std::vector<const ReportDrive*> drives;
     for (const auto& drive : report.drives) drives.push_back(&drive);
@@ -325,21 +361,31 @@ void DiskSerials(const SystemReport& report, Imported& out) {
         if (x && y) return *x < *y;
         return x.has_value() && !y.has_value();
     });
+    if (drives.empty() || DiskNumber(*drives.front()) != std::optional<uint32_t>(0)) return;
     auto& entries = out.machine.ioRegistry.entries;
     size_t index = 0;
     for (const ReportDrive* drive : drives) {
         if (!drive->serial) break;
         // Numbered, so that a report naming one disk twice still makes entries of their own.
         std::string label = "drive " + std::to_string(index++);
-        if (drive->bsdName) label += " " + std::string(TrimBlanks(drive->bsdName->text));
+        if (drive->bsdName) label += " " + std::string(TrimValue(drive->bsdName->text));
         IORegistryEntryModel device{"report: " + label, {"IOBlockStorageDevice", "IOService"},
                                     {}, "", false, false, {}, {}};
-        // What a report prints for a drive that tells none is not a serial number.
-        const std::string& serial = drive->serial->text;
-        std::string_view trimmed = TrimBlanks(serial);
+        // What a report prints for a drive that tells none is not a serial number. The serial
+        // keeps the blanks it is printed with (the module answers a drive's serial spaces and
+        // all); only the line ends at its ends, which the text form cannot hold, go.
+        std::string_view printed = drive->serial->text;
+        while (!printed.empty() && (printed.front() == '\r' || printed.front() == '\n'))
+            printed.remove_prefix(1);
+        while (!printed.empty() && (printed.back() == '\r' || printed.back() == '\n'))
+            printed.remove_suffix(1);
+        std::string_view trimmed = TrimValue(printed);
+        auto serial = TextOf(out, *drive->serial, "drive Serial Number", printed);
+        // A serial left out stands where a later drive's would be taken for it.
+        if (!serial) break;
         if (!trimmed.empty() && trimmed != "Unknown" && trimmed != "Empty") {
             AddProperty(device, "Device Characteristics",
-                        PropertyDictionary({{"Serial Number", PropertyString(serial)}}),
+                        PropertyDictionary({{"Serial Number", PropertyString(*serial)}}),
                         AtLine(drive->serial->line));
         }
         device.origin = AtLine(drive->line);
@@ -360,9 +406,9 @@ const ReportMapping kMappings[] = {
     {"Model Identifier, Machine Model; machine_model", "the platform entry's \"model\"", Model},
     {"Serial Number (system), Serial Number; serial_number",
      "the platform entry's \"IOPlatformSerialNumber\"",
-     PlatformString<ReportFact::SerialNumber, kSerialKey>},
+     PlatformString<ReportFact::SerialNumber, kSerialKey, kSerialLabel>},
     {"Hardware UUID; platform_UUID", "the platform entry's \"IOPlatformUUID\"",
-     PlatformString<ReportFact::HardwareUUID, kUUIDKey>},
+     PlatformString<ReportFact::HardwareUUID, kUUIDKey, kUUIDLabel>},
     {"System Version; os_version", "Gestalt \"sys1\"..\"sys3\", \"sysv\", exactly", SystemVersion,
      ReportFact::SystemVersion},
     {"Kernel Version; kernel_version", "the same from the Darwin version, without System Version",
@@ -387,6 +433,26 @@ const ReportMapping kMappings[] = {
     {"each drive's Serial Number and BSD Name; device_serial, bsd_name",
      "block-storage devices and drivers", DiskSerials},
 };
+
+// A fact stated again otherwise (two Hardware Overviews) keeps its first statement, with a warning
+// naming both lines; a second serial number or hardware UUID is a second Mac, stated as such.
+void Restatements(const SystemReport& report, Imported& out) {
+    for (const auto& [fact, again] : report.restated) {
+        const ReportValue& first = *report.facts[size_t(fact)];
+        std::string_view was = TrimValue(first.text), is = TrimValue(again.text);
+        if (was == is) continue;
+        std::string label;
+        for (const auto& location : ReportFactLocations())
+            if (location.fact == fact) label = std::string(location.labels.front());
+        std::string where = first.line ? "line " + std::to_string(first.line) : "the first statement";
+        out.warnings.push_back({again.line, label + ": \"" + Excerpt(is) + "\" stated again, where " +
+                                                where + " gives \"" + Excerpt(was) +
+                                                "\"; the first is kept"});
+        if (fact == ReportFact::SerialNumber || fact == ReportFact::HardwareUUID)
+            out.identityConflicts.push_back({fact == ReportFact::SerialNumber ? "serial number" : "hardware UUID",
+                                             std::string(was), std::string(is), first.line, again.line});
+    }
+}
 
 }  // namespace
 
@@ -471,6 +537,7 @@ Imported FromSystemReport(SystemReport report) {
             value = Stated(report, ReportFact::NumberOfCPUs);
         if (value) StampChanged(before, out.machine, AtLine(value->line));
     }
+    Restatements(report, out);
     for (auto& warning : report.warnings) out.warnings.push_back(std::move(warning));
     std::stable_sort(
         out.warnings.begin(), out.warnings.end(),

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "macos/sources/described/facts/Imported.h"
@@ -63,6 +64,8 @@ struct ReportDrive {
 struct SystemReport {
     // The first statement of each overview fact, by ReportFact.
     std::optional<ReportValue> facts[size_t(ReportFact::Count)];
+    // Each later statement of an overview fact (a second Hardware Overview), in report order.
+    std::vector<std::pair<ReportFact, ReportValue>> restated;
     std::vector<ReportAddress> addresses;  // in report order
     std::vector<ReportDrive> drives;       // in report order
     // What could not be read, by line.
