@@ -14,6 +14,7 @@
 #include <functional>
 #include <string>
 
+#include "tests/support/EncodedText.h"
 #include "tests/support/Files.h"
 #include "tests/support/PluginHost.h"
 #include "tests/support/Rounds.h"
@@ -91,6 +92,10 @@ TEST(InputMemoryTest, WorstInputsStayWithinTheirBytesPerInputByte) {
         {"ioreg of the most short strings", [&] { return ioregValue("(" + list("\"a\"", 1048000) + ")"); }, 12},
         {"ioreg of the most properties", properties, 4},
         {"ioreg of the most entries", entries, 10},
+        // Decoded once into UTF-8 text of half its bytes, which the reader reads as above; the
+        // file's own bytes are let go once decoded.
+        {"ioreg of the most numbers, as UTF-16",
+         [&] { return testing_support::Encoded(ioregValue("(" + list("1", 1048000) + ")"), testing_support::TextForm::UTF16LEWithMark); }, 20},
     };
     // What the program holds before it reads anything: the plugin, the libraries, the stacks.
     constexpr size_t kProgram = 16u << 20;

@@ -55,7 +55,7 @@ bool IsCapture(int dirFd, const std::string& name) {
     std::string start;
     bool read = ReadUpTo(fd, start, kFormatProbeBytes);
     ::close(fd);
-    return read && FormatOf(start) != Format::Unknown;
+    return read && FormatOfBytes(start) != Format::Unknown;
 }
 
 // What sets a record apart from another of its name: its serial, else another fact that

@@ -10,16 +10,20 @@
 #include "macos/sources/described/assembly/ReportFolder.h"
 #include "macos/sources/described/facts/OriginStamps.h"
 #include "macos/sources/described/formats/Formats.h"
+#include "macos/sources/described/formats/TextEncoding.h"
 
 namespace macos::described {
 
 Imported ReadDescription(std::string_view text, const ClassChains& extraClasses) {
     const CaptureFormat* format = FindFormat(text);
     if (!format) {
+        // Bytes that are no text at all (binary, UTF-16 with a mark before garbage) are named
+        // as such rather than as text of some other program.
         Imported out;
-        out.error = SourceWarning{0,
-                                  "not a machine file, nor ioreg, sysctl, sw_vers, vm_stat or "
-                                  "System Profiler output"};
+        out.error = SourceWarning{0, LooksLikeText(text)
+                                         ? "not a machine file, nor ioreg, sysctl, sw_vers, "
+                                           "vm_stat or System Profiler output"
+                                         : "not text in an encoding that is read"};
         return out;
     }
     Imported out = format->read(text, extraClasses);
@@ -61,11 +65,29 @@ CaptureSet ReadCaptures(const std::vector<std::string>& paths, int depth) {
     struct Source {
         std::string path, text;
         bool inFolder = false;
+        // What the decoding of its bytes met, said before its capture.
+        std::optional<std::string> decodingNote;
     };
     std::vector<Source> sources;
     // Notes met while the files are gathered stand before the first capture.
     auto note = [&set](std::string line) { set.notes.push_back({0, std::move(line)}); };
     size_t held = 0;
+    // A file's bytes become the UTF-8 text its reader reads here, once (TextEncoding.h); false
+    // for an encoding that is not read, with the reason.
+    auto decode = [&where](Source& source, std::string& refused) {
+        TextDecoding met = ToCaptureText(source.text);
+        if (met.refused) {
+            refused = source.path + ": " + *met.refused;
+            return false;
+        }
+        if (met.badUnits)
+            source.decodingNote = where(source.path, met.firstBadLine) + ": " +
+                                  std::to_string(met.badUnits) +
+                                  (met.badUnits == 1 ? " UTF-16 unit that is no character, read"
+                                                     : " UTF-16 units that are no character, each read") +
+                                  " as U+FFFD";
+        return true;
+    };
     auto tooMany = [&set]() {
         set.error = "more than " + std::to_string(kMostFiles) + " machine files";
     };
@@ -76,7 +98,7 @@ CaptureSet ReadCaptures(const std::vector<std::string>& paths, int depth) {
         // "-" is standard input even where a folder of that name stands in the working folder.
         if (path != kStandardInputName && IsFolderOrArchive(path)) {
             FolderContents folder = ReadCaptureFolder(
-                path, [](std::string_view start) { return FormatOf(start) != Format::Unknown; },
+                path, [](std::string_view start) { return FormatOfBytes(start) != Format::Unknown; },
                 FolderLimits{kMostFileBytes, kMostFiles - sources.size(), kMostLoadBytes - held, depth});
             if (folder.error) {
                 set.error = path + ": " + *folder.error;
@@ -88,7 +110,15 @@ CaptureSet ReadCaptures(const std::vector<std::string>& paths, int depth) {
             for (auto& warning : folder.warnings) note(std::move(warning));
             for (auto& file : folder.files) {
                 held += file.text.size();
-                sources.push_back({std::move(file.path), std::move(file.text), true});
+                Source source{std::move(file.path), std::move(file.text), true, std::nullopt};
+                // Its first bytes were of a known format, so a refusal here is rare: it is
+                // passed over as a file of no known format is.
+                std::string refused;
+                if (!decode(source, refused)) {
+                    ++set.passedOver;
+                    continue;
+                }
+                sources.push_back(std::move(source));
             }
             continue;
         }
@@ -102,7 +132,13 @@ CaptureSet ReadCaptures(const std::vector<std::string>& paths, int depth) {
         }
         held += text->size();
         if (held > kMostLoadBytes) return tooLarge(path), set;
-        sources.push_back({path, std::move(*text), false});
+        Source source{path, std::move(*text), false, std::nullopt};
+        std::string refused;
+        if (!decode(source, refused)) {
+            set.error = std::move(refused);
+            return set;
+        }
+        sources.push_back(std::move(source));
     }
 
     // Class chains from machine files serve every ioreg file, wherever it stands in the list.
@@ -150,6 +186,7 @@ CaptureSet ReadCaptures(const std::vector<std::string>& paths, int depth) {
             ++set.passedOver;
             continue;
         }
+        if (source.decodingNote) set.notes.push_back({set.captures.size(), std::move(*source.decodingNote)});
         Capture capture;
         capture.path = source.path;
         capture.origins = format->origins;

@@ -1,8 +1,11 @@
 #include "macos/sources/described/formats/Formats.h"
 
+#include <string>
+
 #include "macos/sources/described/formats/IoregText.h"
 #include "macos/sources/described/formats/MachineFile.h"
 #include "macos/sources/described/formats/SwVersText.h"
+#include "macos/sources/described/formats/TextEncoding.h"
 #include "macos/sources/described/formats/SysctlText.h"
 #include "macos/sources/described/formats/SystemReport/SystemProfilerText.h"
 #include "macos/sources/described/formats/SystemReport/SystemProfilerXml.h"
@@ -50,6 +53,12 @@ const CaptureFormat* FindFormat(std::string_view text) {
 Format FormatOf(std::string_view text) {
     const CaptureFormat* row = FindFormat(text);
     return row ? row->format : Format::Unknown;
+}
+
+Format FormatOfBytes(std::string_view bytes) {
+    std::string decoded;
+    auto text = ProbeText(bytes, decoded);
+    return text ? FormatOf(*text) : Format::Unknown;
 }
 
 }  // namespace macos::described

@@ -39,5 +39,8 @@ struct CaptureFormat {
 const CaptureFormat* FindFormat(std::string_view text);
 // The format the text is in, judged by its content alone.
 Format FormatOf(std::string_view text);
+// The format of a file's bytes (or its first bytes) in any encoding that is read: FormatOf of the
+// text they decode to (TextEncoding.h); Unknown for an encoding that is not read.
+Format FormatOfBytes(std::string_view bytes);
 
 }  // namespace macos::described
