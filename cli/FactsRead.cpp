@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "codecs/HexBytes.h"
+#include "macos/sources/described/facts/BuildVersions.h"
 #include "macos/sources/described/formats/MachineFile.h"
 
 namespace cli {
@@ -403,6 +404,12 @@ std::string OriginText(const FactRead& fact, const Machine& machine) {
                 }
                 where += ")";
             }
+            // A version the builds table gave the build on this line.
+            if (fact.key.kind == Kind::Gestalt && origin.item)
+                if (const auto* row = macos::described::BuildRowOnLine(origin.item))
+                    where.append(" (build ").append(row->build).append("), ")
+                        .append(macos::described::kBuildsTable).append(" row ")
+                        .append(std::to_string(row->line));
             return where;
         case OriginKind::MachineFile: {
             nlohmann::json json = OriginJson(fact, machine);

@@ -28,6 +28,8 @@ struct IoregDump {
     std::optional<int> darwinMajor;
     // The lines of the root's IOConsoleUsers and IOKitBuildVersion; 0 where not printed.
     size_t consoleLine = 0, versionLine = 0;
+    // The OS build, from the root's "OS Build Version", at its line.
+    std::optional<StatedBuild> build;
     // What could not be read, by line.
     std::vector<SourceWarning> warnings;
 };
