@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "codecs/HexBytes.h"
+#include "macos/sources/described/facts/BuildVersions.h"
 #include "macos/sources/described/formats/MachineFile.h"
 
 namespace cli {
@@ -407,6 +408,12 @@ std::string OriginText(const FactRead& fact, const Machine& machine) {
                 }
                 where += ")";
             }
+            // A version the builds table gave the build on this line.
+            if (fact.key.kind == Kind::Gestalt && origin.item)
+                if (const auto* row = macos::described::BuildRowOnLine(origin.item))
+                    where.append(" (build ").append(row->build).append("), ")
+                        .append(macos::described::kBuildsTable).append(" row ")
+                        .append(std::to_string(row->line));
             // What stands on a line cut at the capture's width may be only its start.
             if (origin.cutAt)
                 where.append(", line ").append(std::to_string(origin.line)).append(" cut at ")

@@ -29,7 +29,8 @@ struct Origin {
     uint32_t source = 0;
     // 1-based; 0: no one line gives it.
     uint32_t line = 0;
-    // In a machine file, the position of the registry entry among its "entries".
+    // In a machine file, the position of the registry entry among its "entries"; on a capture's
+    // line that states a build, the line of the builds table that gave the OS version (0: none).
     uint32_t item = 0;
     bool Given() const { return kind != OriginKind::NotGiven; }
 };

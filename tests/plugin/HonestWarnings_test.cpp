@@ -110,8 +110,9 @@ TEST(HonestWarningsTest, CapturesOfTwoMacsAreNamed) {
     for (const std::string& line :
          {"plugin-host: warning: the files disagree on the model: " + old + " says MacBookPro8,3, " + sysctl +
               " says MacBookPro18,1\n",
-          "plugin-host: warning: the files disagree on the OS version: " + old + " says 10.6, " + sysctl +
-              " says 14.4.1\n"})
+          // line 6's build 10J3210 is 10.6.6 in the builds table; the sysctl states its version
+          "plugin-host: warning: the build 10J3210 (" + old + ":6) is 10.6.6, but " + sysctl +
+              ":316 states 14.4.1\n"})
         EXPECT_NE(run.errors.find(line), std::string::npos) << run.errors;
 }
 

@@ -4,7 +4,8 @@
 // from-macs/MacBookPro83.zip (commit 9949bec4997ed10ab77b478d65cb890963a6107c), inner
 // MacBookPro8_3-ioreg/ioreg.txt, here tests/captures/macbookpro8-3_10.6.6_ioreg-l.txt. What the
 // capture shows: the platform entry, the Broadcom Ethernet controller below the primary
-// interface, two displays whose framebuffers report 256 MB, the console user, Darwin 10; the
+// interface, two displays whose framebuffers report 256 MB, the console user, Darwin 10 and the
+// build 10J3210; the
 // disks it reaches report no serial number, and nothing says the processors or the memory.
 #include "tests/support/CaptureTest.h"
 
@@ -47,11 +48,12 @@ TEST_F(MacBookPro83CaptureTest, CutIoregLoadsWithAWarning) {
         {"UserName", UTF8("Matthew Hepworth")},
         {"HostName", NullAnswer()},
         {"ComputerName", NullAnswer()},
-        // line 3 Darwin Kernel Version 10.7.1: 10.6, its bug-fix number unknown from Darwin alone
-        {"OSVersionString", Ascii("Mac OS X 10.6")},
+        // line 6 "OS Build Version" = "10J3210", the builds table's 10.6.6 (line 3's Darwin 10.7.1
+        // alone would give 10.6 with no bug-fix number)
+        {"OSVersionString", Ascii("Mac OS X 10.6.6")},
         {"MacMajorVersion", int32_t(10)},
         {"MacMinorVersion", int32_t(6)},
-        {"MacBugFixVersion", int32_t(0)},
+        {"MacBugFixVersion", int32_t(6)},
         {"isLeopard", true},
         {"isSnowLeopard", true},
         {"isLion", false},

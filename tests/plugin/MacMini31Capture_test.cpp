@@ -53,7 +53,8 @@ TEST_F(MacMini31CaptureTest, IoregAndSysctl) {
         {"UserName", UTF8("\xC3\x82\xC2\xA0Svetlana")},
         {"HostName", NullAnswer()},
         {"ComputerName", NullAnswer()},
-        // sysctl line 1 and ioreg line 3: Darwin Kernel Version 11.0.0, so 10.7 with no bug-fix number
+        // ioreg line 5 "OS Build Version" = "11A511", the builds table's 10.7 (bug-fix number 0,
+        // stated now: sysctl line 1 and ioreg line 3, Darwin 11.0.0, give 10.7 alone)
         {"OSVersionString", Ascii("Mac OS X 10.7")},
         {"MacMajorVersion", int32_t(10)},
         {"MacMinorVersion", int32_t(7)},

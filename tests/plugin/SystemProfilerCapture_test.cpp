@@ -187,15 +187,14 @@ TEST_F(SystemProfilerCaptureTest, MacBookPro83InXml) {
 }
 
 // The MacBook Pro's ioreg with its report: the registry is the ioreg's alone (its dump is cut
-// before any disk's serial, and the report's disk does not stand in), the version becomes exact,
-// the report adds the computer name, and it fills what the ioreg does not state at all: the
-// memory, the cores and the processor clock.
+// before any disk's serial, and the report's disk does not stand in), the version is the same
+// 10.6.6 (the ioreg's build gives it, the report states it), the report adds the computer name,
+// and it fills what the ioreg does not state at all: the memory, the cores and the processor clock.
 TEST_F(SystemProfilerCaptureTest, TheMacBookProReportBesideItsIoreg) {
     LoadCaptures({"macbookpro8-3_10.6.6_ioreg-l.txt"});
     const auto ioreg = AnswerAll();
     const std::set<std::string> added = {
-        "OSVersionString as string", "MacBugFixVersion as integer", "ComputerName as string",
-        "PhysicalRAM as double", "CPUSpeed as double", "_CPUSpeedHz as double", "ProcessorCount(1)"};
+        "ComputerName as string", "PhysicalRAM as double", "CPUSpeed as double", "_CPUSpeedHz as double", "ProcessorCount(1)"};
     for (const auto& order : {std::vector<std::string>{"macbookpro8-3_10.6.6_ioreg-l.txt",
                                                        "macbookpro8-3_10.6.6_system_profiler.spx"},
                               std::vector<std::string>{"macbookpro8-3_10.6.6_system_profiler.spx",

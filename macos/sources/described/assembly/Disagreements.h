@@ -15,7 +15,9 @@ class Disagreements {
     // Compares what the file states with what the earlier files stated, adding one line for each
     // fact it states otherwise than the first earlier file that stated it: "the files disagree on
     // the model: x.txt says MacBookPro8,3, y.txt says MacBookPro18,1". The OS version is compared
-    // as far as both files know it (a Darwin version gives no bug-fix number).
+    // as far as both files know it (a Darwin version gives no bug-fix number); a build whose version
+    // (from the builds table) is not the version stated in its file or an earlier or later one is
+    // "the build 11G63 (y.txt:202) is 10.7.5, but x.txt:2 states 10.7.4".
     void Check(const std::string& name, const Imported& file, std::vector<std::string>& warnings);
 
   private:
@@ -24,7 +26,12 @@ class Disagreements {
         std::string fact;   // "model", "OS version"
         std::string value;  // as the file states it
         bool exact = true;  // false: an OS version without its bug-fix number
+        // For the OS version: where it stands ("FILE:LINE"); as the file states it, where it
+        // does ("10.7.4"); and the build it came from, where the builds table gave it.
+        std::string where, statedVersion, build, buildWhere, buildVersion;
     };
+    static Stated Fact(const std::string& file, const char* fact, const std::string& value,
+                       bool exact);
     std::vector<Stated> stated_;
 };
 

@@ -16,8 +16,16 @@ namespace macos::described {
 
 // How exactly a file knows the OS version, least first. A product version ("10.7.4") is exact; a
 // kernel release or a Darwin major number alone gives the major and minor numbers, never the
-// bug-fix one.
-enum class VersionOrigin { None, DarwinMajor, KernelRelease, ProductVersion };
+// bug-fix one. A build's version from the builds table is exact too, but yields to a version a
+// file states: the table is ours, the stated version the Mac's own.
+enum class VersionOrigin { None, DarwinMajor, KernelRelease, Build, ProductVersion };
+
+// The build a file states ("11A511": sw_vers's BuildVersion, kern.osversion, the registry root's
+// "OS Build Version"), as stated, at its line.
+struct StatedBuild {
+    std::string build;
+    size_t line = 0;
+};
 
 // A fact that tells one Mac from another (the platform's serial number, its hardware UUID) that
 // the file states twice, otherwise: two reports of different Macs pasted into one. The file is
@@ -31,6 +39,9 @@ struct IdentityConflict {
 struct Imported {
     Machine machine;
     VersionOrigin versionOrigin = VersionOrigin::None;
+    // Kept beside the version, whichever gives it, so a build and a stated version that disagree
+    // can be told.
+    std::optional<StatedBuild> build;
     // A lossy source (a System Report): none of its facts replaces one an exact source states,
     // whichever comes first.
     bool lossy = false;

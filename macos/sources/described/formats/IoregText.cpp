@@ -24,6 +24,7 @@
 
 #include "codecs/MacRoman.h"
 #include "codecs/Utf8.h"
+#include "macos/sources/described/facts/BuildVersions.h"
 #include "macos/sources/described/facts/VersionFacts.h"
 #include "macos/sources/described/formats/KeyPositions.h"
 #include "macos/sources/described/formats/SizedLists.h"
@@ -647,6 +648,10 @@ class Reader {
             dump_.darwinMajor = DarwinMajor(version->text());
             dump_.versionOrigin = OriginOf(*root, "IOKitBuildVersion");
         }
+        if (const Node* build = Find(root->properties, "OS Build Version");
+            build && build->kind() == Kind::String && !TrimBlanks(build->text()).empty())
+            dump_.build = StatedBuild{std::string(TrimBlanks(build->text())),
+                                      OriginOf(*root, "OS Build Version").line};
         if (const Node* users = Find(root->properties, "IOConsoleUsers");
             users && users->kind() == Kind::Array) {
             ReadConsoleUser(*users);
@@ -756,6 +761,8 @@ Imported ImportIoreg(IoregDump dump) {
                 if (out.machine.gestalt.count(selector))
                     origins.gestalt[selector] = dump.versionOrigin;
         }
+    out.build = std::move(dump.build);
+    VersionFromBuild(out);
     out.warnings = std::move(dump.warnings);
     return out;
 }

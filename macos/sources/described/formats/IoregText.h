@@ -29,6 +29,8 @@ struct IoregDump {
     // Where the root's IOConsoleUsers and IOKitBuildVersion stand (their lines, and whether each
     // was cut); not given where not printed.
     Origin consoleOrigin, versionOrigin;
+    // The OS build, from the root's "OS Build Version", at its line.
+    std::optional<StatedBuild> build;
     // What could not be read, by line.
     std::vector<SourceWarning> warnings;
 };

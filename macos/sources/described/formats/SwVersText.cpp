@@ -1,6 +1,7 @@
 #include "macos/sources/described/formats/SwVersText.h"
 
 #include "macos/sources/described/formats/TextLines.h"
+#include "macos/sources/described/facts/BuildVersions.h"
 #include "macos/sources/described/facts/VersionFacts.h"
 
 namespace macos::described {
@@ -40,7 +41,11 @@ Imported ReadSwVers(std::string_view text) {
             out.warnings.push_back({lines.number(), "not a sw_vers line, skipped"});
             continue;
         }
-        // ProductName, BuildVersion and ProductVersionExtra name nothing the model holds.
+        if (label == "BuildVersion" && !value.empty()) {
+            out.build = StatedBuild{std::string(value), lines.number()};
+            continue;
+        }
+        // ProductName and ProductVersionExtra name nothing the model holds.
         if (label != "ProductVersion") continue;
         auto version = ParseProductVersion(value);
         if (!version) {
@@ -54,6 +59,8 @@ Imported ReadSwVers(std::string_view text) {
         for (const auto& [selector, answer] : out.machine.gestalt)
             out.machine.origins.gestalt[selector] = AtLine(lines.number());
     }
+    // Only a sw_vers without a ProductVersion takes the build's version.
+    VersionFromBuild(out);
     return out;
 }
 

@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 
+#include "macos/sources/described/facts/BuildVersions.h"
 #include "macos/sources/described/facts/GestaltFacts.h"
 #include "macos/sources/described/facts/PlatformEntry.h"
 #include "macos/sources/described/facts/OriginStamps.h"
@@ -129,6 +130,14 @@ bool KernelRelease(Imported& out, std::string_view value, const Statements& all)
     return Version(out, darwin ? FromDarwinMajor(*darwin) : std::nullopt,
                    VersionOrigin::KernelRelease);
 }
+// The build: the version the builds table gives it is set once every row is read, where no
+// kern.osproductversion states one.
+bool Build(Imported& out, std::string_view value, const Statements& all) {
+    std::string build(TrimBlanks(value));
+    if (build.empty()) return false;
+    out.build = StatedBuild{std::move(build), all.find("kern.osversion")->second.line};
+    return true;
+}
 // "Darwin Kernel Version 11.0.0: ..." as `uname -v` and kern.version print it.
 std::optional<long> DarwinLineMajor(std::string_view line) {
     constexpr std::string_view kPrefix = "Darwin Kernel Version ";
@@ -199,6 +208,7 @@ constexpr SysctlMapping kMappings[] = {
     {"kern.osrelease", "the same, from the Darwin version, without kern.osproductversion",
      KernelRelease},
     {"kern.version", "the same, from the Darwin version, without either", KernelVersion},
+    {"kern.osversion", "the same, from the builds table, without kern.osproductversion", Build},
     {"hw.cpusubtype", "Gestalt \"cput\" for a PowerPC", ProcessorType},
 };
 
@@ -280,6 +290,7 @@ Imported ReadSysctl(std::string_view text) {
         out.warnings.push_back({stated->second.line, std::string(row.name) + ": \"" + shown +
                                                          "\" cannot be read, skipped"});
     }
+    VersionFromBuild(out);
     std::stable_sort(
         out.warnings.begin(), out.warnings.end(),
         [](const SourceWarning& a, const SourceWarning& b) { return a.line < b.line; });
