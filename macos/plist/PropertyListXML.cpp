@@ -218,10 +218,14 @@ class Parser {
         return line;
     }
 
-    // The line at the cursor; the cursor only moves forward, so counting the line ends from the
-    // last place asked keeps the whole document's count linear.
+    // The line at the cursor, a line ending at LF, CRLF or a CR alone (a file from an old Mac's
+    // editor); the cursor only moves forward, so counting from the last place asked keeps the
+    // whole document's count linear.
     uint32_t LineHere() {
-        for (; counted_ < pos_ && counted_ < doc_.size(); ++counted_) line_ += doc_[counted_] == '\n';
+        for (; counted_ < pos_ && counted_ < doc_.size(); ++counted_) {
+            const char c = doc_[counted_];
+            line_ += c == '\n' || (c == '\r' && (counted_ + 1 == doc_.size() || doc_[counted_ + 1] != '\n'));
+        }
         return line_;
     }
 
