@@ -44,6 +44,11 @@ TEST(ImportTest, FormatByContent) {
         {"sysctl after uname -v", "Darwin Kernel Version 11.0.0: x\nhw.ncpu = 2\n", Format::Sysctl},
         {"System Profiler text", "Hardware:\n\n    Hardware Overview:\n\n      Memory: 2 GB\n",
          Format::SystemProfilerText},
+        {"ioreg -a", "<?xml version=\"1.0\"?>\n<plist version=\"1.0\">\n<dict>\n<key>IOKitDiagnostics</key><dict><key>a</key><array/></dict>\n<key>IOObjectClass</key>",
+         Format::IoregPlist},
+        {"ioreg -a -r", "<plist version=\"1.0\"><array><dict><key>IORegistryEntryChildren</key>", Format::IoregPlist},
+        {"a property list whose entry keys are not at its top", "<plist version=\"1.0\"><dict><key>a</key><dict><key>IOObjectClass</key>",
+         Format::Unknown},
         {"prose", "Dear support,\nmy licence stopped working.\n", Format::Unknown},
         {"empty", "", Format::Unknown},
         {"binary", std::string("\x7F" "ELF\x01\x02\x00", 7), Format::Unknown},
@@ -77,6 +82,9 @@ TEST(ImportTest, FormatByContent) {
 // Windows with CRLF, and one pasted together from both with any mix: every format reads each the
 // same, the facts, the warnings and their line numbers, and the errors.
 TEST(ImportTest, EveryLineEndReadsAlike) {
+    // Nested deeper than a value may be: left out with a warning on its line.
+    std::string deepValue;
+    for (int i = 0; i < 65; ++i) deepValue.insert(0, "<array>") += "</array>";
     const std::pair<const char*, std::string> inputs[] = {
         {"ioreg -lw0", testing_support::CaptureText("macmini3-1_10.7_ioreg-lw0.txt")},
         {"ioreg -l", testing_support::CaptureText("macbookpro8-3_10.6.6_ioreg-l.txt")},
@@ -90,6 +98,10 @@ TEST(ImportTest, EveryLineEndReadsAlike) {
          "+-o Root  <class IORegistryEntry, id 0x100000100, retain 10>\n"
          "  {\n    \"IOKitBuildVersion\" = \"Darwin Kernel Version 11.0.0:\n    root\"\n"
          "    \"bad\n  }\n"},
+        {"ioreg -a with a value left out",
+         "<?xml version=\"1.0\"?>\n<plist version=\"1.0\">\n<dict>\n<key>IOKitBuildVersion</key>\n<string>Darwin Kernel Version 11.0.0:\nroot</string>\n"
+         "<key>IOObjectClass</key>\n<string>IORegistryEntry</string>\n<key>deep</key>\n" + deepValue +
+         "\n<key>IORegistryEntryName</key>\n<string>Root</string>\n</dict>\n</plist>\n"},
         {"a machine file", "{\n  \"pageSize\": 4096,\n  \"freePages\": 12,\n  \"hostName\": \"mini\"\n}\n"},
         {"a machine file with a bad value", "{\n  \"pageSize\": 4096,\n  \"freePages\": -1\n}\n"},
         {"a machine file cut short", "{\n  \"pageSize\": 4096,\n  \"freePages\":"},

@@ -149,7 +149,8 @@ bool IsValidDate(std::string_view s) {
 
 class Parser {
   public:
-    explicit Parser(std::string_view document) : doc_(document) {}
+    explicit Parser(std::string_view document, KeyLines* keyLines = nullptr)
+        : doc_(document), keyLines_(keyLines) {}
 
     bool ParseDocument(Node& root) {
         if (!IsValidUtf8(doc_)) return false;
@@ -215,6 +216,17 @@ class Parser {
         size_t line = 1;
         for (char c : before) line += c == '\n';
         return line;
+    }
+
+    // The line at the cursor, a line ending at LF, CRLF or a CR alone (a file from an old Mac's
+    // editor); the cursor only moves forward, so counting from the last place asked keeps the
+    // whole document's count linear.
+    uint32_t LineHere() {
+        for (; counted_ < pos_ && counted_ < doc_.size(); ++counted_) {
+            const char c = doc_[counted_];
+            line_ += c == '\n' || (c == '\r' && (counted_ + 1 == doc_.size() || doc_[counted_ + 1] != '\n'));
+        }
+        return line_;
     }
 
     bool StartsWith(std::string_view s) const { return doc_.substr(pos_).substr(0, s.size()) == s; }
@@ -482,6 +494,7 @@ class Parser {
         for (;;) {
             if (!SkipMisc()) return false;
             if (StartsWith("</")) return ReadEndTag("dict");
+            if (keyLines_) keyLines_->push_back(LineHere());
             std::string_view name;
             bool empty = false;
             if (!ReadStartTag(name, empty, false) || name != "key") return false;
@@ -511,6 +524,9 @@ class Parser {
 
     std::string_view doc_;
     size_t pos_ = 0;
+    KeyLines* keyLines_;
+    size_t counted_ = 0;  // the line ends before this offset are counted in line_
+    uint32_t line_ = 1;
 };
 
 }  // namespace
@@ -525,6 +541,19 @@ std::optional<Node> ParseXMLPropertyList(std::string_view document) {
         // Only allocation can throw here; a document too large to hold is malformed to the caller.
         return std::nullopt;
     }
+}
+
+std::optional<Node> ParseXMLPropertyList(std::string_view document, KeyLines& keyLines) {
+    keyLines.clear();
+    try {
+        Node root;
+        Parser parser(document, &keyLines);
+        if (parser.ParseDocument(root)) return root;
+    } catch (...) {
+        // As above: only allocation can throw.
+    }
+    keyLines.clear();
+    return std::nullopt;
 }
 
 std::optional<ArrayPrefix> ParseXMLPropertyListArrayPrefix(std::string_view document) {

@@ -25,6 +25,14 @@ namespace macos::plist {
 // Never throws.
 std::optional<Node> ParseXMLPropertyList(std::string_view document);
 
+// The 1-based line of each dictionary key's <key> tag, in the order a walk meets the keys that
+// takes a dictionary's entries in turn and goes through each entry's value before the next key
+// (the order of the document). Kept beside the nodes, four bytes a key, so that a node stays 16
+// bytes for the readers that ask for no lines.
+using KeyLines = std::vector<uint32_t>;
+// As above, and where the document reads, the lines of its keys in `keyLines` (cleared first).
+std::optional<Node> ParseXMLPropertyList(std::string_view document, KeyLines& keyLines);
+
 // The items of a document whose root is an array, as far as the document is
 // whole: what a cut or damaged file still holds.
 struct ArrayPrefix {

@@ -77,6 +77,20 @@ TEST(InputMemoryTest, WorstInputsStayWithinTheirBytesPerInputByte) {
         for (int i = 0; i < 160000; ++i) text += (i ? ",{\"name\":\"e" : "{\"name\":\"e") + std::to_string(i) + "\"}";
         return text + "]}}";
     };
+    // ioreg -a: the most values are the smallest elements, the most entries the smallest entries.
+    auto plist = [](const std::string& top) {
+        return "<?xml version=\"1.0\"?>\n<plist version=\"1.0\">\n" + top + "\n</plist>\n";
+    };
+    auto plistValues = [&] {
+        std::string values;
+        for (int i = 0; i < 1048000; ++i) values += "<true/>";
+        return plist("<dict><key>IORegistryEntryName</key><string>Root</string><key>a</key><array>" + values + "</array></dict>");
+    };
+    auto plistEntries = [&] {
+        std::string entries;
+        for (int i = 0; i < 300000; ++i) entries += "<dict><key>IORegistryEntryName</key><string/></dict>";
+        return plist("<array>" + entries + "</array>");
+    };
     // Each input is made only when its turn comes, and gone before the program starts: a child
     // starts with its parent's peak.
     struct Case {
@@ -96,6 +110,8 @@ TEST(InputMemoryTest, WorstInputsStayWithinTheirBytesPerInputByte) {
         // file's own bytes are let go once decoded.
         {"ioreg of the most numbers, as UTF-16",
          [&] { return testing_support::Encoded(ioregValue("(" + list("1", 1048000) + ")"), testing_support::TextForm::UTF16LEWithMark); }, 20},
+        {"ioreg -a of the most values", plistValues, 8},
+        {"ioreg -a of the most entries", plistEntries, 12},
     };
     // What the program holds before it reads anything: the plugin, the libraries, the stacks.
     constexpr size_t kProgram = 16u << 20;

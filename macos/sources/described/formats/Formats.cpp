@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "macos/sources/described/formats/IoregPlist.h"
 #include "macos/sources/described/formats/IoregText.h"
 #include "macos/sources/described/formats/MachineFile.h"
 #include "macos/sources/described/formats/SwVersText.h"
@@ -34,6 +35,7 @@ Imported ReportXml(std::string_view text, const ClassChains&) {
 
 constexpr CaptureFormat kFormats[] = {
     {Format::SystemProfilerXml, LooksLikeSystemProfilerXml, ReportXml, OriginKind::CaptureLine},
+    {Format::IoregPlist, LooksLikeIoregPlist, ImportIoregPlist, OriginKind::CaptureLine},
     {Format::MachineFile, LooksLikeMachineFile, Plain<ReadMachineFile>, OriginKind::MachineFile},
     {Format::VmStat, LooksLikeVmStat, Plain<ReadVmStat>, OriginKind::CaptureLine},
     {Format::SwVers, LooksLikeSwVers, Plain<ReadSwVers>, OriginKind::CaptureLine},

@@ -15,6 +15,7 @@ enum class Format {
     Unknown,
     MachineFile,
     Ioreg,
+    IoregPlist,
     Sysctl,
     SwVers,
     VmStat,
@@ -34,8 +35,8 @@ struct CaptureFormat {
 };
 
 // The row of the text's format: the first, in the table's order, whose detector accepts it (an
-// `.spx` is XML before it could be anything else; a machine file is any JSON object); null for a
-// text of no known format.
+// `.spx` is XML before it could be anything else, and told from `ioreg -a` by the keys of its
+// first dictionary; a machine file is any JSON object); null for a text of no known format.
 const CaptureFormat* FindFormat(std::string_view text);
 // The format the text is in, judged by its content alone.
 Format FormatOf(std::string_view text);

@@ -20,12 +20,9 @@
 #include <algorithm>
 #include <deque>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "codecs/MacRoman.h"
 #include "codecs/Utf8.h"
-#include "macos/sources/described/facts/BuildVersions.h"
-#include "macos/sources/described/facts/VersionFacts.h"
 #include "macos/sources/described/formats/KeyPositions.h"
 #include "macos/sources/described/formats/SizedLists.h"
 #include "macos/sources/described/formats/TextLines.h"
@@ -44,8 +41,6 @@ constexpr size_t kMaxText = size_t(64) << 20;   // 64 MiB
 constexpr int kMaxDepth = 64;                   // containers within one value
 constexpr size_t kMaxValues = size_t(1) << 20;  // values of all properties together
 constexpr size_t kMaxWarnings = 1000;           // then one warning that says more were left out
-// The plugin looks at the first 32 displays; an OpenGL mask has a bit for each of them.
-constexpr size_t kMaxDisplays = 32;
 
 bool IsHexDigit(char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
@@ -375,11 +370,8 @@ class Reader {
     IoregDump Read() {
         std::string_view line;
         while (lines_.Next(line)) ReadLine(line);
-        for (auto& entry : dump_.entries)
-            if (!entry.classes.empty())
-                entry.classes = ClassChain(entry.classes.front(), entry.properties, extra_);
-        FindDisplays();
-        ReadRoot();
+        if (!FinishIoregDump(dump_, extra_))
+            Warn(0, "more than 32 framebuffers drive a display; the first 32 are kept");
         if (warningsLeftOut_)
             dump_.warnings.push_back(
                 {0, std::to_string(warningsLeftOut_) + " more lines could not be read"});
@@ -421,9 +413,7 @@ class Reader {
                 return;
             }
         }
-        std::string name =
-            line.printedName +
-            (line.id ? " id " + *line.id : " #" + std::to_string(dump_.entries.size() + 1));
+        std::string name = IoregEntryName(line.printedName, line.id, dump_.entries.size() + 1);
 
         IORegistryEntryModel entry;
         entry.name = name;
@@ -432,7 +422,6 @@ class Reader {
         entry.origin = AtLine(lines_.number());
         size_t index = dump_.entries.size();
         dump_.entries.push_back(std::move(entry));
-        byName_.emplace(name, index);
         if (line.id) byId_.emplace(*line.id, index);
         stack_.push_back({column, index});
         current_ = index;
@@ -589,112 +578,6 @@ class Reader {
         }
     }
 
-    bool HasClass(const IORegistryEntryModel& entry, const char* name) const {
-        return std::find(entry.classes.begin(), entry.classes.end(), name) != entry.classes.end();
-    }
-
-    const IORegistryEntryModel* ParentOf(const IORegistryEntryModel& entry) const {
-        if (entry.parent.empty()) return nullptr;
-        auto found = byName_.find(entry.parent);
-        return found == byName_.end() ? nullptr : &dump_.entries[found->second];
-    }
-
-    // A framebuffer drives an active display when one of its IODisplayConnect children has an
-    // entry below it. That entry's class is not asked: a display connection's only clients are
-    // displays, whose driver classes vary.
-    void FindDisplays() {
-        std::unordered_set<std::string> framebuffers;
-        for (const auto& entry : dump_.entries) {
-            const IORegistryEntryModel* connect = ParentOf(entry);
-            if (!connect || !HasClass(*connect, "IODisplayConnect") || connect->parent.empty())
-                continue;
-            framebuffers.insert(connect->parent);
-        }
-        for (const auto& entry : dump_.entries) {
-            if (!framebuffers.count(entry.name)) continue;
-            if (dump_.displays.size() == kMaxDisplays) {
-                Warn(0, "more than 32 framebuffers drive a display; the first 32 are kept");
-                break;
-            }
-            auto index = UInt32(dump_.displays.size());
-            dump_.displays.push_back({index + 1, UInt32(1) << index, entry.name});
-        }
-    }
-
-    static const Node* Find(const Properties& properties, const char* key) {
-        for (const auto& [name, value] : properties)
-            if (name == key) return &value;
-        return nullptr;
-    }
-    static Origin OriginOf(const IORegistryEntryModel& entry, const char* key) {
-        for (size_t i = 0; i < entry.properties.size(); ++i)
-            if (entry.properties[i].first == key) return PropertyOrigin(entry, i);
-        return {};
-    }
-
-    // The root: the first entry of the root's class without a parent (a partial dump may have
-    // none).
-    void ReadRoot() {
-        const IORegistryEntryModel* root = nullptr;
-        for (const auto& entry : dump_.entries)
-            if (entry.parent.empty() && !entry.classes.empty() &&
-                entry.classes.front() == "IORegistryEntry") {
-                root = &entry;
-                break;
-            }
-        if (!root) return;
-        if (const Node* version = Find(root->properties, "IOKitBuildVersion");
-            version && version->kind() == Kind::String) {
-            dump_.darwinMajor = DarwinMajor(version->text());
-            dump_.versionOrigin = OriginOf(*root, "IOKitBuildVersion");
-        }
-        if (const Node* build = Find(root->properties, "OS Build Version");
-            build && build->kind() == Kind::String && !TrimBlanks(build->text()).empty())
-            dump_.build = StatedBuild{std::string(TrimBlanks(build->text())),
-                                      OriginOf(*root, "OS Build Version").line};
-        if (const Node* users = Find(root->properties, "IOConsoleUsers");
-            users && users->kind() == Kind::Array) {
-            ReadConsoleUser(*users);
-            dump_.consoleOrigin = OriginOf(*root, "IOConsoleUsers");
-        }
-    }
-
-    static std::optional<int> DarwinMajor(std::string_view text) {
-        constexpr std::string_view kLead = "Darwin Kernel Version ";
-        size_t at = text.find(kLead);
-        if (at == std::string_view::npos) return std::nullopt;
-        int major = 0;
-        size_t i = at + kLead.size(), start = i;
-        while (i < text.size() && IsDigit(text[i]) && i - start < 4)
-            major = major * 10 + (text[i++] - '0');
-        if (i == start || (i < text.size() && IsDigit(text[i])) || major == 0) return std::nullopt;
-        return major;
-    }
-
-    // The session on the console: the first that says it is; where none says either way (older
-    // systems), the first session.
-    void ReadConsoleUser(const Node& sessions) {
-        const Node* chosen = nullptr;
-        const Node* unsaid = nullptr;
-        for (const auto& session : sessions.items()) {
-            if (session.kind() != Kind::Dict) continue;
-            const Node* onConsole = Find(session.entries(), "kCGSSessionOnConsoleKey");
-            if (onConsole && onConsole->kind() == Kind::Boolean && onConsole->boolean()) {
-                chosen = &session;
-                break;
-            }
-            if (!onConsole && !unsaid) unsaid = &session;
-        }
-        if (!chosen) chosen = unsaid;
-        if (!chosen) return;
-        if (const Node* name = Find(chosen->entries(), "kCGSSessionUserNameKey");
-            name && name->kind() == Kind::String)
-            dump_.consoleShortName = name->text();
-        if (const Node* name = Find(chosen->entries(), "kCGSessionLongUserNameKey");
-            name && name->kind() == Kind::String)
-            dump_.consoleFullName = name->text();
-    }
-
     struct Open {
         size_t column, entry;
     };
@@ -706,7 +589,7 @@ class Reader {
     std::optional<size_t> current_;  // the entry whose properties follow; none for a repeat
     KeyPositions currentKeys_;
     OpenMembers open_;
-    std::unordered_map<std::string, size_t> byId_, byName_;
+    std::unordered_map<std::string, size_t> byId_;
     size_t budget_ = kMaxValues;
     size_t warningsLeftOut_ = 0;
     std::optional<size_t> cutColumns_;  // the width ioreg cut lines at, once one is met
@@ -740,31 +623,6 @@ IoregDump ReadIoreg(std::string_view text, const ClassChains& extra) {
         return dump;
     }
     return Reader(WithoutBOM(text), extra).Read();
-}
-
-Imported ImportIoreg(IoregDump dump) {
-    Imported out;
-    out.machine.ioRegistry.entries = std::move(dump.entries);
-    out.machine.displays = std::move(dump.displays);
-    // Inferred: the main display is the one with the menu bar, which Mac OS X lists first.
-    if (!out.machine.displays.empty()) out.machine.mainDisplay = out.machine.displays.front().id;
-    out.machine.userShortName = std::move(dump.consoleShortName);
-    out.machine.userFullName = std::move(dump.consoleFullName);
-    FactOrigins& origins = out.machine.origins;
-    if (out.machine.userShortName) origins.Of(SingleFact::UserShortName) = dump.consoleOrigin;
-    if (out.machine.userFullName) origins.Of(SingleFact::UserFullName) = dump.consoleOrigin;
-    if (dump.darwinMajor)
-        if (auto version = FromDarwinMajor(*dump.darwinMajor)) {
-            SetVersionSelectors(out.machine, *version);
-            out.versionOrigin = VersionOrigin::DarwinMajor;
-            for (OSType selector : kVersionSelectors)
-                if (out.machine.gestalt.count(selector))
-                    origins.gestalt[selector] = dump.versionOrigin;
-        }
-    out.build = std::move(dump.build);
-    VersionFromBuild(out);
-    out.warnings = std::move(dump.warnings);
-    return out;
 }
 
 }  // namespace macos::described
