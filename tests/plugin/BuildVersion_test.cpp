@@ -21,16 +21,9 @@ using testing_support::Quoted;
 using testing_support::RunCommand;
 using testing_support::TemporaryFolder;
 
-struct Outcome {
-    int status;
-    std::string output, errors;
-};
+using Outcome = testing_support::ProgramRun;
 Outcome PluginHost(const std::string& arguments) {
-    std::string program = testing_support::PluginHostCommand(arguments);
-    CommandResult errors = RunCommand("{ " + program + " 2>&1 >/dev/null; }");
-    CommandResult output = RunCommand(program);
-    EXPECT_EQ(errors.status, output.status);
-    return {output.status, output.output, errors.output};
+    return testing_support::RunProgram(testing_support::PluginHostCommand(arguments));
 }
 
 // A file of a case: a shared capture by name, or made-up text written as a.txt, b.txt, ...

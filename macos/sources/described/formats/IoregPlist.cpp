@@ -18,6 +18,7 @@
 #include <unordered_map>
 
 #include "macos/plist/PropertyListXML.h"
+#include "macos/sources/described/formats/PlistText.h"
 
 namespace macos::described {
 namespace {
@@ -225,30 +226,15 @@ bool StartsWith(std::string_view text, std::string_view start) {
     return text.substr(0, start.size()) == start;
 }
 
-void SkipSpace(std::string_view& text) {
-    while (!text.empty() && (text[0] == ' ' || text[0] == '\t' || text[0] == '\n' || text[0] == '\r'))
-        text.remove_prefix(1);
-}
-
-bool Skip(std::string_view& text, std::string_view tag) {
-    SkipSpace(text);
-    if (!StartsWith(text, tag)) return false;
-    text.remove_prefix(tag.size());
-    return true;
-}
 
 }  // namespace
 
 bool LooksLikeIoregPlist(std::string_view text) {
-    text = text.substr(0, kLookBytes);
-    size_t plist = text.find("<plist");
-    if (plist == std::string_view::npos) return false;
-    text.remove_prefix(plist);
-    size_t close = text.find('>');
-    if (close == std::string_view::npos) return false;
-    text.remove_prefix(close + 1);
-    Skip(text, "<array>");
-    if (!Skip(text, "<dict>")) return false;
+    auto after = AfterPlistTag(text.substr(0, kLookBytes));
+    if (!after) return false;
+    text = *after;
+    SkipTag(text, "<array>");
+    if (!SkipTag(text, "<dict>")) return false;
     // The keys of that dictionary itself, not of the values within it.
     size_t depth = 0;
     for (size_t at = text.find('<'); at != std::string_view::npos; at = text.find('<')) {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "macos/plist/PropertyListXML.h"
+#include "macos/sources/described/formats/PlistText.h"
 
 namespace macos::described {
 namespace {
@@ -171,33 +172,13 @@ void ReadDataType(const Node& section, SystemReport& report) {
     }
 }
 
-// Skips blanks and line ends.
-std::string_view SkipSpace(std::string_view text) {
-    size_t at = 0;
-    while (at < text.size() &&
-           (text[at] == ' ' || text[at] == '\t' || text[at] == '\n' || text[at] == '\r'))
-        ++at;
-    return text.substr(at);
-}
-
-bool Skip(std::string_view& text, std::string_view expected) {
-    text = SkipSpace(text);
-    if (text.substr(0, expected.size()) != expected) return false;
-    text.remove_prefix(expected.size());
-    return true;
-}
-
 }  // namespace
 
 bool LooksLikeSystemProfilerXml(std::string_view text) {
-    text = text.substr(0, kLookBytes);
-    size_t plist = text.find("<plist");
-    if (plist == std::string_view::npos) return false;
-    text.remove_prefix(plist);
-    size_t close = text.find('>');
-    if (close == std::string_view::npos) return false;
-    text.remove_prefix(close + 1);
-    if (!Skip(text, "<array>") || !Skip(text, "<dict>")) return false;
+    auto after = AfterPlistTag(text.substr(0, kLookBytes));
+    if (!after) return false;
+    text = *after;
+    if (!SkipTag(text, "<array>") || !SkipTag(text, "<dict>")) return false;
     size_t key = text.find("<key>_dataType</key>");
     // Within the first dictionary: no other dictionary closes before the key.
     return key != std::string_view::npos &&
