@@ -17,9 +17,7 @@ Imported ReadDescription(std::string_view text, const ClassChains& extraClasses)
     const CaptureFormat* format = FindFormat(text);
     if (!format) {
         Imported out;
-        out.error = SourceWarning{0,
-                                  "not a machine file, nor ioreg, sysctl, sw_vers, vm_stat or "
-                                  "System Profiler output"};
+        out.error = NoFormatReason(text);
         return out;
     }
     Imported out = format->read(text, extraClasses);

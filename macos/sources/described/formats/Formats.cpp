@@ -4,6 +4,8 @@
 #include "macos/sources/described/formats/MachineFile.h"
 #include "macos/sources/described/formats/SwVersText.h"
 #include "macos/sources/described/formats/SysctlText.h"
+#include "macos/sources/described/formats/JsonTree.h"
+#include "macos/sources/described/formats/SystemReport/SystemProfilerJson.h"
 #include "macos/sources/described/formats/SystemReport/SystemProfilerText.h"
 #include "macos/sources/described/formats/SystemReport/SystemProfilerXml.h"
 #include "macos/sources/described/formats/VmStatText.h"
@@ -29,8 +31,13 @@ Imported ReportXml(std::string_view text, const ClassChains&) {
     return FromSystemReport(ReadSystemProfilerXml(text));
 }
 
+Imported ReportJson(std::string_view text, const ClassChains&) {
+    return FromSystemReport(ReadSystemProfilerJson(text));
+}
+
 constexpr CaptureFormat kFormats[] = {
     {Format::SystemProfilerXml, LooksLikeSystemProfilerXml, ReportXml, OriginKind::CaptureLine},
+    {Format::SystemProfilerJson, LooksLikeSystemProfilerJson, ReportJson, OriginKind::CaptureLine},
     {Format::MachineFile, LooksLikeMachineFile, Plain<ReadMachineFile>, OriginKind::MachineFile},
     {Format::VmStat, LooksLikeVmStat, Plain<ReadVmStat>, OriginKind::CaptureLine},
     {Format::SwVers, LooksLikeSwVers, Plain<ReadSwVers>, OriginKind::CaptureLine},
@@ -50,6 +57,20 @@ const CaptureFormat* FindFormat(std::string_view text) {
 Format FormatOf(std::string_view text) {
     const CaptureFormat* row = FindFormat(text);
     return row ? row->format : Format::Unknown;
+}
+
+SourceWarning NoFormatReason(std::string_view text) {
+    // As much as the detectors look at.
+    JsonObjectStart start = LookAtJsonObject(text, 64 * 1024);
+    if (!start.object)
+        return {0, "not a machine file, nor ioreg, sysctl, sw_vers, vm_stat or System Profiler output"};
+    constexpr size_t kNamed = 6;
+    std::string keys;
+    for (size_t i = 0; i < start.keys.size() && i < kNamed; ++i)
+        keys += (i ? ", \"" : "\"") + Excerpt(start.keys[i]) + "\"";
+    if (start.keyCount > kNamed) keys += " and " + std::to_string(start.keyCount - kNamed) + " more";
+    return {start.firstKeyLine,
+            "a JSON object, but neither a machine file nor a System Report: its keys are " + keys};
 }
 
 }  // namespace macos::described

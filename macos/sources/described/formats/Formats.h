@@ -19,7 +19,8 @@ enum class Format {
     SwVers,
     VmStat,
     SystemProfilerText,
-    SystemProfilerXml
+    SystemProfilerXml,
+    SystemProfilerJson
 };
 
 struct CaptureFormat {
@@ -34,10 +35,12 @@ struct CaptureFormat {
 };
 
 // The row of the text's format: the first, in the table's order, whose detector accepts it (an
-// `.spx` is XML before it could be anything else; a machine file is any JSON object); null for a
-// text of no known format.
+// `.spx` is XML before it could be anything else; a JSON object keyed by data types is a System
+// Report, one with a machine file's keys a machine file); null for a text of no known format.
 const CaptureFormat* FindFormat(std::string_view text);
 // The format the text is in, judged by its content alone.
 Format FormatOf(std::string_view text);
+// Why a text of no known format is refused, with the line that shows it: what it looked like.
+SourceWarning NoFormatReason(std::string_view text);
 
 }  // namespace macos::described
