@@ -1,7 +1,9 @@
 // How long each reader of a described machine takes over the captures in tests/captures/: the
 // ioreg dump of the Mac mini (the largest ioreg, about 0.7 MB), the sysctl outputs, vm_stat, a
 // sw_vers text, the Power Mac G5's System Report as text, the MacBook Pro 8,3's in its XML form
-// (about 1.4 MB), the machine file of the Mac mini, and the whole load with its file reads.
+// (about 1.4 MB) and the same report in its JSON form (written from the `.spx` as
+// `system_profiler -json` prints it, about 0.9 MB), the machine file of the Mac mini, and the
+// whole load with its file reads.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -12,11 +14,13 @@
 #include "macos/sources/described/formats/MachineFile.h"
 #include "macos/sources/described/formats/SwVersText.h"
 #include "macos/sources/described/formats/SysctlText.h"
+#include "macos/sources/described/formats/SystemReport/SystemProfilerJson.h"
 #include "macos/sources/described/formats/SystemReport/SystemProfilerText.h"
 #include "macos/sources/described/formats/SystemReport/SystemProfilerXml.h"
 #include "macos/sources/described/formats/SystemReport/SystemReport.h"
 #include "macos/sources/described/formats/VmStatText.h"
 #include "tests/support/Captures.h"
+#include "tests/support/ReportJson.h"
 
 namespace {
 using namespace macos::described;
@@ -78,6 +82,11 @@ void SystemProfilerXml(benchmark::State& state) {
     Run(state, Text("macbookpro8-3_10.6.6_system_profiler.spx"),
         [](const std::string& t) { return ReadSystemProfilerXml(t); });
 }
+// The same report as JSON, which must read within twice the time of its XML form.
+void SystemProfilerJson(benchmark::State& state) {
+    Run(state, testing_support::ReportJsonOfSpx(Text("macbookpro8-3_10.6.6_system_profiler.spx")),
+        [](const std::string& t) { return ReadSystemProfilerJson(t); });
+}
 // The Mac mini's two captures as one machine file, read and written.
 std::string MacMiniMachineFile() {
     auto loaded = LoadMachineFiles(
@@ -104,6 +113,7 @@ BENCHMARK(VmStat)->Unit(benchmark::kMicrosecond);
 BENCHMARK(SwVers)->Unit(benchmark::kMicrosecond);
 BENCHMARK(SystemProfilerText)->Unit(benchmark::kMicrosecond);
 BENCHMARK(SystemProfilerXml)->Unit(benchmark::kMillisecond);
+BENCHMARK(SystemProfilerJson)->Unit(benchmark::kMillisecond);
 BENCHMARK(MachineFileRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(MachineFileWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(LoadMacMini)->Unit(benchmark::kMillisecond);

@@ -429,14 +429,21 @@ TEST(MachineFileTest, MessagesQuoteAShortExcerpt) {
     }
 }
 
-TEST(MachineFileTest, OnlyAnOpeningBraceLooksLikeOne) {
+TEST(MachineFileTest, AnObjectOfNoKeyOrOfAMachineFilesKeyLooksLikeOne) {
     struct Case {
         const char* text;
         bool expected;
     };
     const Case cases[] = {{"{}", true},       {" \r\n\t{", true}, {"\xEF\xBB\xBF{", true},
                           {"", false},        {"[{}]", false},    {"hw.ncpu: 2", false},
-                          {"+-o Root", false}};
+                          {"+-o Root", false},
+                          {"{\"gestalt\": {\"sys1\": 10}}", true},
+                          // An unknown key beside a known one is the reader's warning.
+                          {"{\"colour\": {\"a\": [1, \"}\"]}, \"pageSize\": 4096}", true},
+                          // Keys of nested objects are not the file's.
+                          {"{\"x\": {\"gestalt\": 1}}", false},
+                          {"{\"name\": \"x\", \"version\": 2}", false},
+                          {"{\"SPHardwareDataType\": []}", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(LooksLikeMachineFile(c.text), c.expected);

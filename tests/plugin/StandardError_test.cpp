@@ -82,7 +82,7 @@ TEST_F(StandardErrorTest, EveryLineIsEscapedAndShort) {
          "ioreg.txt:4: \"k\\x1B[2J\\x00z\" is printed twice; kept the first"},
         {"a JSON key in a machine file's warning",
          [&](const std::string& folder) {
-             WriteFile(folder + "/machine.json", "{\"\\u001b[2J\\r\\u009b\\u202ekey\": 1}");
+             WriteFile(folder + "/machine.json", "{\"pageSize\": 4096, \"\\u001b[2J\\r\\u009b\\u202ekey\": 1}");
              return kProgram + " --machine " + folder + "/machine.json OSName";
          },
          "machine.json:1: unknown key \"" + escaped + "key\" ignored"},

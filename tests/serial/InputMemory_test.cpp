@@ -61,6 +61,11 @@ TEST(InputMemoryTest, WorstInputsStayWithinTheirBytesPerInputByte) {
     auto machineFileValue = [](const std::string& value) {
         return "{\"ioRegistry\": {\"entries\": [{\"name\": \"a\", \"properties\": {\"x\": " + value + "}}]}}";
     };
+    // A System Report in its JSON form that states a model, then the smallest values an item
+    // list can hold.
+    auto reportJsonValues = [&](const char* value) {
+        return "{\"SPHardwareDataType\": [{\"machine_model\": \"Mac14,2\"}, " + list(value, 499990) + "]}";
+    };
     auto properties = [&] {
         std::string text = root;
         for (int i = 0; i < 600000; ++i) text += "    \"Key" + std::to_string(i) + "\" = " + std::to_string(i) + "\n";
@@ -102,6 +107,8 @@ TEST(InputMemoryTest, WorstInputsStayWithinTheirBytesPerInputByte) {
         {"a machine file of the most numbers", [&] { return machineFileValue("[" + list("0", 499990) + "]"); }, 20},
         {"a machine file of the most short strings", [&] { return machineFileValue("[" + list("\"a\"", 499990) + "]"); }, 12},
         {"a machine file of the most entries", namedEntries, 20},
+        {"a -json System Report of the most numbers", [&] { return reportJsonValues("0"); }, 20},
+        {"a -json System Report of the most short strings", [&] { return reportJsonValues("\"a\""); }, 12},
         {"ioreg of the most numbers", [&] { return ioregValue("(" + list("1", 1048000) + ")"); }, 20},
         {"ioreg of the most short strings", [&] { return ioregValue("(" + list("\"a\"", 1048000) + ")"); }, 12},
         {"ioreg of the most properties", properties, 4},

@@ -17,13 +17,8 @@ namespace macos::described {
 Imported ReadDescription(std::string_view text, const ClassChains& extraClasses) {
     const CaptureFormat* format = FindFormat(text);
     if (!format) {
-        // Bytes that are no text at all (binary, UTF-16 with a mark before garbage) are named
-        // as such rather than as text of some other program.
         Imported out;
-        out.error = SourceWarning{0, LooksLikeText(text)
-                                         ? "not a machine file, nor ioreg, sysctl, sw_vers, "
-                                           "vm_stat or System Profiler output"
-                                         : "not text in an encoding that is read"};
+        out.error = NoFormatReason(text);
         return out;
     }
     Imported out = format->read(text, extraClasses);

@@ -20,7 +20,8 @@ enum class Format {
     SwVers,
     VmStat,
     SystemProfilerText,
-    SystemProfilerXml
+    SystemProfilerXml,
+    SystemProfilerJson
 };
 
 struct CaptureFormat {
@@ -36,12 +37,16 @@ struct CaptureFormat {
 
 // The row of the text's format: the first, in the table's order, whose detector accepts it (an
 // `.spx` is XML before it could be anything else, and told from `ioreg -a` by the keys of its
-// first dictionary; a machine file is any JSON object); null for a text of no known format.
+// first dictionary; a JSON object keyed by data types is a System Report, one with a machine
+// file's keys a machine file); null for a text of no known format.
 const CaptureFormat* FindFormat(std::string_view text);
 // The format the text is in, judged by its content alone.
 Format FormatOf(std::string_view text);
 // The format of a file's bytes (or its first bytes) in any encoding that is read: FormatOf of the
 // text they decode to (TextEncoding.h); Unknown for an encoding that is not read.
 Format FormatOfBytes(std::string_view bytes);
+// Why a text of no known format is refused, with the line that shows it: bytes that are no text
+// at all, a JSON object of neither kind (its keys), or text of some other program.
+SourceWarning NoFormatReason(std::string_view text);
 
 }  // namespace macos::described

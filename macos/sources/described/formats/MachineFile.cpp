@@ -1,13 +1,11 @@
-// The machine file is parsed into a small tree of its own that keeps each value's line, so that
-// every warning and error can name it; the parse stops at the first syntax error, at a repeated
-// key and at nesting deeper than kMachineFileDepth. Writing goes through nlohmann's ordered
+// The machine file is parsed into the JSON tree of JsonTree.h, which keeps each key's line, so
+// that every warning and error can name it; the parse stops at the first syntax error, at a
+// repeated key and at nesting deeper than kMachineFileDepth. Writing goes through nlohmann's ordered
 // objects, so keys come out in the order the model lists its facts.
 #include "macos/sources/described/formats/MachineFile.h"
 
 #include <cmath>
 #include <cstdint>
-#include <deque>
-#include <iterator>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <unordered_map>
@@ -15,8 +13,8 @@
 #include "codecs/HexBytes.h"
 #include "codecs/MacRoman.h"
 #include "codecs/Utf8.h"
+#include "macos/sources/described/formats/JsonTree.h"
 #include "macos/sources/described/formats/KeyPositions.h"
-#include "macos/sources/described/formats/SizedLists.h"
 #include "macos/sources/described/formats/TextLines.h"
 #include "macos/sources/described/facts/VersionFacts.h"
 
@@ -48,286 +46,7 @@ constexpr VMCount kVMCounts[] = {
 
 std::string Quoted(std::string_view text) { return "\"" + Excerpt(text) + "\""; }
 
-// ---- The tree --------------------------------------------------------------------------------
-
-// One value of the file with the line it stands on, in 16 bytes: its kind, its line and either
-// its scalar, a short string's bytes, or a pointer to what it holds, so that a file of many
-// small values costs little beside its text. Moved, never copied.
-class Value {
-  public:
-    enum class Kind : uint8_t { Null, Boolean, Signed, Unsigned, Real, String, Object, Array };
-    using Members = std::vector<std::pair<std::string, Value>>;  // Object, in file order
-    using Items = std::vector<Value>;                            // Array
-
-    Value() noexcept { held_.pointer = nullptr; }
-    Value(Value&& other) noexcept { Steal(other); }
-    Value& operator=(Value&& other) noexcept {
-        if (this != &other) {
-            Release();
-            Steal(other);
-        }
-        return *this;
-    }
-    Value(const Value&) = delete;
-    Value& operator=(const Value&) = delete;
-    ~Value() { Release(); }
-
-    static Value Boolean(bool b) {
-        Value v(Kind::Boolean);
-        v.held_.boolean = b;
-        return v;
-    }
-    static Value Signed(int64_t n) {
-        Value v(Kind::Signed);
-        v.held_.signedNumber = n;
-        return v;
-    }
-    static Value Unsigned(uint64_t n) {
-        Value v(Kind::Unsigned);
-        v.held_.unsignedNumber = n;
-        return v;
-    }
-    static Value Real(double n) {
-        Value v(Kind::Real);
-        v.held_.real = n;
-        return v;
-    }
-    static Value String(std::string s) {
-        Value v(Kind::String);
-        if (s.size() <= sizeof v.held_.bytes) {
-            s.copy(v.held_.bytes, s.size());
-            v.shortText_ = uint8_t(s.size() + 1);
-        } else {
-            v.held_.pointer = new std::string(std::move(s));
-        }
-        return v;
-    }
-    static Value Object(Members members) {
-        Value v(Kind::Object);
-        if (!members.empty()) v.held_.pointer = new Members(std::move(members));
-        return v;
-    }
-    static Value Array(Items items) {
-        Value v(Kind::Array);
-        if (!items.empty()) v.held_.pointer = new Items(std::move(items));
-        return v;
-    }
-
-    Kind kind() const { return kind_; }
-    // What a value of that kind holds; one of any other kind answers the empty or zero value.
-    bool boolean() const { return kind_ == Kind::Boolean && held_.boolean; }
-    int64_t signedNumber() const { return kind_ == Kind::Signed ? held_.signedNumber : 0; }
-    uint64_t unsignedNumber() const { return kind_ == Kind::Unsigned ? held_.unsignedNumber : 0; }
-    double real() const { return kind_ == Kind::Real ? held_.real : 0; }
-    std::string_view text() const {
-        if (kind_ != Kind::String) return {};
-        if (shortText_) return std::string_view(held_.bytes, shortText_ - 1u);
-        return *static_cast<const std::string*>(held_.pointer);
-    }
-    const Members& members() const {
-        static const Members none;
-        return kind_ == Kind::Object && held_.pointer ? *static_cast<const Members*>(held_.pointer) : none;
-    }
-    const Items& items() const {
-        static const Items none;
-        return kind_ == Kind::Array && held_.pointer ? *static_cast<const Items*>(held_.pointer) : none;
-    }
-
-  private:
-    explicit Value(Kind kind) : kind_(kind) { held_.pointer = nullptr; }
-    // Takes what the other holds, which is left Null; called on a value that owns nothing.
-    void Steal(Value& other) noexcept {
-        kind_ = other.kind_, shortText_ = other.shortText_, line = other.line, held_ = other.held_;
-        other.kind_ = Kind::Null;
-        other.shortText_ = 0;
-        other.held_.pointer = nullptr;
-    }
-    void Release() noexcept {
-        if (kind_ == Kind::String && !shortText_) delete static_cast<std::string*>(held_.pointer);
-        if (kind_ == Kind::Object) delete static_cast<Members*>(held_.pointer);
-        if (kind_ == Kind::Array) delete static_cast<Items*>(held_.pointer);
-        kind_ = Kind::Null;
-        shortText_ = 0;
-        held_.pointer = nullptr;
-    }
-
-    Kind kind_ = Kind::Null;
-    uint8_t shortText_ = 0;  // a String's length + 1 where its bytes are held here; else 0
-
-  public:
-    uint32_t line = 0;  // of its key in an object, else where it starts (a file holds < 2^32 lines)
-
-  private:
-    union {
-        bool boolean;
-        int64_t signedNumber;
-        uint64_t unsignedNumber;
-        double real;
-        char bytes[8];
-        void* pointer;
-    } held_;
-};
-
-// Counts the line ends the parser has consumed, so an event knows its line.
-struct CountingIterator {
-    using iterator_category = std::forward_iterator_tag;
-    using value_type = char;
-    using difference_type = std::ptrdiff_t;
-    using pointer = const char*;
-    using reference = const char&;
-    const char* at = nullptr;
-    size_t* lineEnds = nullptr;
-    char* lastRead = nullptr;
-    reference operator*() const { return *at; }
-    CountingIterator& operator++() {
-        if (EndsLine(*at, *lastRead)) ++*lineEnds;
-        *lastRead = *at;
-        ++at;
-        return *this;
-    }
-    CountingIterator operator++(int) {
-        CountingIterator before = *this;
-        ++*this;
-        return before;
-    }
-    bool operator==(const CountingIterator& other) const { return at == other.at; }
-    bool operator!=(const CountingIterator& other) const { return at != other.at; }
-};
-
-class TreeBuilder : public nlohmann::json_sax<nlohmann::json> {
-  public:
-    // The identifier of nlohmann's out_of_range error for a number no type can hold.
-    static constexpr int kNumberOverflow = 406;
-
-    TreeBuilder(std::string_view text, const size_t* lineEnds, const char* lastRead)
-        : text_(text), lineEnds_(lineEnds), lastRead_(lastRead) {}
-
-    bool null() override { return Add(Value{}); }
-    bool boolean(bool b) override { return Add(Value::Boolean(b)); }
-    bool number_integer(number_integer_t n) override { return AddNumber(Value::Signed(n)); }
-    bool number_unsigned(number_unsigned_t n) override { return AddNumber(Value::Unsigned(n)); }
-    bool number_float(number_float_t n, const string_t&) override { return AddNumber(Value::Real(n)); }
-    bool string(string_t& s) override { return Add(Value::String(std::move(s))); }
-    bool binary(binary_t&) override {
-        return Fail("binary values have no place in a machine file");
-    }
-    bool start_object(std::size_t) override { return Open(true); }
-    bool start_array(std::size_t) override { return Open(false); }
-    bool end_object() override { return Close(); }
-    bool end_array() override { return Close(); }
-    bool key(string_t& k) override {
-        Frame& frame = stack_.back();
-        const size_t mark = frame.mark;
-        auto keyAt = [this, mark](size_t i) { return std::string_view(openMembers_[mark + i].first); };
-        if (!frame.keys.Insert(k, keyAt))
-            return Fail("the key " + Quoted(k) + " appears twice in one object");
-        frame.pendingKey = std::move(k);
-        frame.pendingLine = Line();
-        return true;
-    }
-    bool parse_error(std::size_t position, const std::string& lastRead,
-                     const nlohmann::detail::exception& ex) override {
-        // nlohmann's message reads "[json.exception.parse_error.101] parse error at line 3,
-        // column 0: syntax error while parsing ... last read: '<token>'; ..."; the line is given
-        // apart, from the bytes the parser had taken when it stopped (its look-ahead given back),
-        // so only the last part is kept, with the token it quotes (which can be as long as the
-        // file) cut to an excerpt. A number too large for any value is said in our own words.
-        std::string message;
-        if (ex.id == kNumberOverflow) {
-            message = "a number too large for any value: " + Excerpt(lastRead);
-        } else {
-            message = ex.what();
-            size_t reason = message.find(": ");
-            if (reason != std::string::npos) message = message.substr(reason + 2);
-            std::string quoted = "'" + lastRead + "'";
-            size_t token = message.find(quoted);
-            if (token != std::string::npos)
-                message.replace(token, quoted.size(), "'" + Excerpt(lastRead) + "'");
-        }
-        if (!error) error = SourceWarning{LineAt(text_, position), std::move(message)};
-        return false;
-    }
-
-    std::optional<Value> root;
-    std::optional<SourceWarning> error;
-
-  private:
-    // An object or array being read; its members wait on openMembers_ or openItems_ from `mark`
-    // until it ends, then move into a list of their own size.
-    struct Frame {
-        bool object = false;
-        uint32_t line = 0;
-        size_t mark = 0;
-        KeyPositions keys;
-        std::string pendingKey;
-        uint32_t pendingLine = 0;
-    };
-
-    uint32_t Line() const { return uint32_t(*lineEnds_ + 1); }
-    bool Fail(std::string message) {
-        if (!error) error = SourceWarning{Line(), std::move(message)};
-        return false;
-    }
-    bool Count() {
-        if (++values_ <= kMachineFileValues) return true;
-        return Fail("more than " + std::to_string(kMachineFileValues) + " values");
-    }
-    bool Open(bool object) {
-        if (stack_.size() >= kMachineFileDepth)
-            return Fail("nesting deeper than " + std::to_string(kMachineFileDepth) + " levels");
-        if (!Count()) return false;
-        Frame frame;
-        frame.object = object;
-        frame.line = Line();
-        if (!stack_.empty() && stack_.back().object) frame.line = stack_.back().pendingLine;
-        frame.mark = object ? openMembers_.size() : openItems_.size();
-        stack_.push_back(std::move(frame));
-        return true;
-    }
-    bool Close() {
-        const Frame& frame = stack_.back();
-        Value done = frame.object ? Value::Object(TakeFrom(openMembers_, frame.mark))
-                                  : Value::Array(TakeFrom(openItems_, frame.mark));
-        done.line = frame.line;
-        stack_.pop_back();
-        return Place(std::move(done));
-    }
-    // The parser reads one character past a number to see where it ends; a line end read so
-    // belongs to the next line.
-    bool AddNumber(Value v) {
-        bool lookAheadEndsLine = *lastRead_ == '\n' || *lastRead_ == '\r';
-        if (!Add(std::move(v))) return false;
-        if (lookAheadEndsLine && !stack_.empty() && !stack_.back().object) --openItems_.back().line;
-        if (lookAheadEndsLine && stack_.empty()) --root->line;
-        return true;
-    }
-    bool Add(Value v) {
-        if (!Count()) return false;
-        v.line = Line();
-        if (!stack_.empty() && stack_.back().object) v.line = stack_.back().pendingLine;
-        return Place(std::move(v));
-    }
-    bool Place(Value v) {
-        if (stack_.empty()) {
-            root = std::move(v);
-            return true;
-        }
-        Frame& frame = stack_.back();
-        if (frame.object)
-            openMembers_.emplace_back(std::move(frame.pendingKey), std::move(v));
-        else
-            openItems_.push_back(std::move(v));
-        return true;
-    }
-
-    std::string_view text_;
-    const size_t* lineEnds_;
-    const char* lastRead_;
-    std::vector<Frame> stack_;
-    std::deque<std::pair<std::string, Value>> openMembers_;
-    std::deque<Value> openItems_;
-    size_t values_ = 0;
-};
+using Value = JsonValue;
 
 // ---- Reading the model out of the tree --------------------------------------------------------
 
@@ -952,10 +671,27 @@ std::string SelectorKey(OSType code) {
     return key;
 }
 
+bool IsMachineFileKey(std::string_view key) {
+    // The top-level keys ModelReader::Read reads, one row each.
+    static constexpr std::string_view kKeys[] = {
+        "gestalt", "pageSize", "freePages", "vmStatistics", "failingCalls", "sysctl",
+        "mpProcessors", "currentProcessorMHz", "maximumProcessorMHz", "minimumProcessorMHz",
+        "userFullName", "userShortName", "computerName", "hostName", "files", "ioRegistry",
+        "displays", "mainDisplay", "renderers", "systemFont", "ioKitClasses"};
+    for (std::string_view known : kKeys)
+        if (key == known) return true;
+    return false;
+}
+
 bool LooksLikeMachineFile(std::string_view text) {
-    if (text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-    size_t first = text.find_first_not_of(" \t\r\n");
-    return first != std::string_view::npos && text[first] == '{';
+    // As far as a folder's search shows a file; an object of no key yet ("{}", or one cut
+    // short) is one the reader says more of.
+    JsonObjectStart start = LookAtJsonObject(text, 64 * 1024);
+    if (!start.object) return false;
+    if (start.keys.empty()) return true;
+    for (std::string_view key : start.keys)
+        if (IsMachineFileKey(key)) return true;
+    return false;
 }
 
 Imported ReadMachineFile(std::string_view text) {
@@ -965,18 +701,13 @@ Imported ReadMachineFile(std::string_view text) {
         result.error = SourceWarning{LineAt(text, valid), "the file is not UTF-8 text"};
         return result;
     }
-    size_t lineEnds = 0;
-    char lastRead = 0;
-    TreeBuilder builder(text, &lineEnds, &lastRead);
-    CountingIterator first{text.data(), &lineEnds, &lastRead};
-    CountingIterator last{text.data() + text.size(), &lineEnds, &lastRead};
-    bool parsed = nlohmann::json::sax_parse(first, last, &builder);
-    if (!parsed || !builder.root) {
-        result.error = builder.error.value_or(SourceWarning{lineEnds + 1, "not a JSON document"});
+    JsonTree tree = ParseJsonTree(text, {kMachineFileDepth, kMachineFileValues, true, false});
+    if (tree.error) {
+        result.error = std::move(tree.error);
         return result;
     }
     ModelReader reader;
-    reader.Read(*builder.root);
+    reader.Read(*tree.root);
     if (reader.result.error) {
         reader.result.warnings.clear();
     } else {

@@ -21,8 +21,11 @@ constexpr size_t kMachineFileDepth = 64;
 // file of empty arrays cannot make the reader hold a tree many times its size.
 constexpr size_t kMachineFileValues = 500000;
 
-// Whether the text is meant as a machine file: its first character past blanks is "{".
+// Whether the text is meant as a machine file: a JSON object (past a UTF-8 byte-order mark and
+// blanks) of no key, or one of whose top-level keys in its first 64 KiB is a machine file's.
 bool LooksLikeMachineFile(std::string_view text);
+// Whether a top-level key of an object is one a machine file holds.
+bool IsMachineFileKey(std::string_view key);
 // The facts the file states; error set when it is not a machine file that can be read.
 Imported ReadMachineFile(std::string_view text);
 // The machine as a machine file, keys in a fixed order, absent facts left out. Reading it back
