@@ -10,7 +10,11 @@
 #include <cstdlib>
 
 #include "macos/sources/described/assembly/Import.h"
+#include "codecs/Utf16.h"
+#include "codecs/Utf8.h"
+#include "macos/sources/described/formats/IoregPlist.h"
 #include "macos/sources/described/formats/IoregText.h"
+#include "macos/sources/described/formats/TextEncoding.h"
 #include "macos/sources/described/formats/MachineFile.h"
 #include "macos/sources/described/formats/SwVersText.h"
 #include "macos/sources/described/formats/SysctlText.h"
@@ -20,6 +24,7 @@
 #include "macos/sources/described/formats/SystemReport/SystemReport.h"
 #include "macos/sources/described/formats/VmStatText.h"
 #include "tests/support/Captures.h"
+#include "tests/support/IoregPlistWriter.h"
 #include "tests/support/ReportJson.h"
 
 namespace {
@@ -87,6 +92,28 @@ void SystemProfilerJson(benchmark::State& state) {
     Run(state, testing_support::ReportJsonOfSpx(Text("macbookpro8-3_10.6.6_system_profiler.spx")),
         [](const std::string& t) { return ReadSystemProfilerJson(t); });
 }
+// The largest ioreg capture in the form ioreg -a prints, made from what its text gives.
+void IoregPlist(benchmark::State& state) {
+    Run(state, testing_support::IoregPlistOf(ReadIoreg(Text("macmini3-1_10.7_ioreg-lw0.txt"))),
+        [](const std::string& t) { return ImportIoregPlist(t, {}); });
+}
+// The same capture saved as UTF-16 (little-endian, with its mark): decoded to UTF-8 once, as a
+// file's bytes are where they are read, then read; beside Ioreg, what the decoding costs.
+void IoregUTF16(benchmark::State& state) {
+    const std::string text = Text("macmini3-1_10.7_ioreg-lw0.txt");
+    std::string utf16 = "\xFF\xFE";
+    for (size_t at = 0; at < text.size();) {
+        codecs::DecodeStep step = codecs::UTF8At(text, at);
+        codecs::AppendUTF16(utf16, step.code, codecs::ByteOrder::kLittleEndian);
+        at += step.length;
+    }
+    for (auto _ : state) {
+        std::string bytes = utf16;
+        ToCaptureText(bytes);
+        benchmark::DoNotOptimize(ReadIoreg(bytes));
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(utf16.size()));
+}
 // The Mac mini's two captures as one machine file, read and written.
 std::string MacMiniMachineFile() {
     auto loaded = LoadMachineFiles(
@@ -107,6 +134,8 @@ void LoadMacMini(benchmark::State& state) {
 }
 
 BENCHMARK(Ioreg)->Unit(benchmark::kMillisecond);
+BENCHMARK(IoregPlist)->Unit(benchmark::kMillisecond);
+BENCHMARK(IoregUTF16)->Unit(benchmark::kMillisecond);
 BENCHMARK(SysctlMacMini)->Unit(benchmark::kMicrosecond);
 BENCHMARK(SysctlAppleSilicon)->Unit(benchmark::kMicrosecond);
 BENCHMARK(VmStat)->Unit(benchmark::kMicrosecond);
