@@ -178,44 +178,57 @@ const Method* FindMethod(const Module& module, const std::string& name, size_t a
     return nullptr;
 }
 
-CallResult CallMethod(const Method& method, const std::vector<Argument>& arguments) {
-    CallResult result;
-    result.method = &method;
-    if (!method.declaration) {
-        result.error = "cannot parse declaration \"" + method.declarationText + "\"";
-        return result;
-    }
+namespace {
+
+// Why the method cannot be called with the arguments, before anything is made for the call; empty
+// when it can. One check for the call and for a caller that checks calls before making any.
+std::string ArgumentsProblem(const Method& method, const std::vector<Argument>& arguments) {
+    if (!method.declaration) return "cannot parse declaration \"" + method.declarationText + "\"";
     const auto& declaration = *method.declaration;
-    if (arguments.size() > declaration.parameters.size() || declaration.parameters.size() > 3) {
-        result.error = "wrong number of arguments for " + declaration.name;
-        return result;
-    }
-    std::vector<Slot> slots;
-    std::vector<Handle> made;
+    if (arguments.size() > declaration.parameters.size() || declaration.parameters.size() > 3)
+        return "wrong number of arguments for " + declaration.name;
     for (size_t i = 0; i < declaration.parameters.size(); ++i) {
         const Parameter& parameter = declaration.parameters[i];
         std::optional<Argument> argument = i < arguments.size()
                                                ? std::optional<Argument>(arguments[i])
                                                : DefaultArgument(parameter);
-        Slot slot;
-        if (!argument) {
-            result.error = "missing argument " + parameter.name + " for " + declaration.name;
-        } else if (parameter.type == Type::String &&
-                   std::holds_alternative<std::string>(*argument)) {
-            slot.isString = true;
-            const auto& text = std::get<std::string>(*argument);
-            slot.string = text.empty() ? nullptr : NewString(text, kUTF8);
-            if (slot.string) made.push_back(slot.string);
-        } else if (parameter.type == Type::Integer && std::holds_alternative<int64_t>(*argument)) {
+        if (!argument) return "missing argument " + parameter.name + " for " + declaration.name;
+        if (parameter.type == Type::String && std::holds_alternative<std::string>(*argument))
+            continue;
+        if (parameter.type == Type::Integer && std::holds_alternative<int64_t>(*argument)) {
             int64_t value = std::get<int64_t>(*argument);
             if (value < INT32_MIN || value > INT32_MAX)
-                result.error = "argument " + parameter.name + " does not fit an integer";
-            slot.integer = int32_t(value);
-        } else {
-            result.error = "argument " + parameter.name + " of " + declaration.name + " must be " +
-                           (parameter.type == Type::String ? "a string" : "an integer");
+                return "argument " + parameter.name + " does not fit an integer";
+            continue;
         }
-        if (!result.error.empty()) break;
+        return "argument " + parameter.name + " of " + declaration.name + " must be " +
+               (parameter.type == Type::String ? "a string" : "an integer");
+    }
+    return "";
+}
+
+}  // namespace
+
+CallResult CallMethod(const Method& method, const std::vector<Argument>& arguments) {
+    CallResult result;
+    result.method = &method;
+    result.error = ArgumentsProblem(method, arguments);
+    if (!result.error.empty()) return result;
+    const auto& declaration = *method.declaration;
+    std::vector<Slot> slots;
+    std::vector<Handle> made;
+    for (size_t i = 0; i < declaration.parameters.size(); ++i) {
+        const Parameter& parameter = declaration.parameters[i];
+        Argument argument = i < arguments.size() ? arguments[i] : *DefaultArgument(parameter);
+        Slot slot;
+        if (parameter.type == Type::String) {
+            slot.isString = true;
+            const auto& text = std::get<std::string>(argument);
+            slot.string = text.empty() ? nullptr : NewString(text, kUTF8);
+            if (slot.string) made.push_back(slot.string);
+        } else {
+            slot.integer = int32_t(std::get<int64_t>(argument));
+        }
         slots.push_back(slot);
     }
     if (result.error.empty()) {
@@ -269,20 +282,38 @@ std::vector<Argument> PlaceholderArguments(const Method& method) {
     return arguments;
 }
 
-CallResult Evaluate(const Module& module, const std::string& callText) {
-    CallResult result;
+namespace {
+
+// The method the call names, or the reason there is none in result.error.
+std::optional<CallExpr> Found(const Module& module, const std::string& callText, CallResult& result) {
     auto call = ParseCall(callText);
     if (!call) {
         result.error = "cannot parse call \"" + callText + "\"";
-        return result;
+        return std::nullopt;
     }
-    const Method* method = FindMethod(module, call->name, call->args.size());
-    if (!method) {
+    result.method = FindMethod(module, call->name, call->args.size());
+    if (!result.method) {
         result.error = "unknown method " + call->name + " with " +
                        std::to_string(call->args.size()) + " argument(s)";
-        return result;
+        return std::nullopt;
     }
-    return CallMethod(*method, call->args);
+    return call;
+}
+
+}  // namespace
+
+CallResult Evaluate(const Module& module, const std::string& callText) {
+    CallResult result;
+    auto call = Found(module, callText, result);
+    if (!call) return result;
+    return CallMethod(*result.method, call->args);
+}
+
+CallResult CheckCall(const Module& module, const std::string& callText) {
+    CallResult result;
+    if (auto call = Found(module, callText, result))
+        result.error = ArgumentsProblem(*result.method, call->args);
+    return result;
 }
 
 std::string DoubleText(double value) {

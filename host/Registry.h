@@ -70,6 +70,10 @@ CallResult CallMethod(const Method& method, const std::vector<Argument>& argumen
 std::vector<Argument> PlaceholderArguments(const Method& method);
 // Parses a call such as "ProcessorCount(2)", finds the method and calls it.
 CallResult Evaluate(const Module& module, const std::string& callText);
+// What Evaluate would refuse, found without calling anything: never a value; the error Evaluate
+// would give (the text does not parse, no method takes that many arguments, an argument of the
+// wrong type or out of range), empty when the call can be made; the method once one was found.
+CallResult CheckCall(const Module& module, const std::string& callText);
 
 // A value as one line of text: numbers, true/false, null, "text" (encoding) with control
 // characters escaped (host::Printable), or for bytes that are no exact text their hexadecimal
