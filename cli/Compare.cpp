@@ -1,5 +1,6 @@
 #include "cli/Compare.h"
 
+#include "cli/CallCheck.h"
 #include "cli/FreshPlugin.h"
 #include "cli/JsonOutput.h"
 #include "cli/StandardError.h"
@@ -62,6 +63,10 @@ std::optional<MachineAnswers> AnswersOf(const std::string& machine, const std::s
     auto loaded = ModuleOnMachine(std::move(described), pluginPath, settings, error);
     if (!loaded) return std::nullopt;
     const host::Module& module = *loaded;
+    if (auto problem = FirstCallProblem(module, calls)) {
+        error = *problem;
+        return std::nullopt;
+    }
     std::vector<std::string> wanted = calls;
     if (wanted.empty()) {
         for (const auto& method : module.methods) wanted.push_back(PlaceholderCall(method));

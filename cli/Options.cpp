@@ -47,7 +47,12 @@ const std::vector<Option>& Options() {
         {"--every", 0, "SECONDS",
          "evaluate the calls again every SECONDS (fractions allowed), one line per round"},
         {"--count", 0, "N", "with --every: N rounds (default: until interrupted)"},
+        {"--timestamp", 't', nullptr,
+         "with --every: begin each round's line with its time (RFC 3339, UTC, to the millisecond)"},
         {"--quiet", 'q', nullptr, "print no warnings (errors are still printed)"},
+        {"--verbose", 0, nullptr,
+         "with CALLs: print the header (plugin, host version, interface version, module) before "
+         "their lines"},
         {"--trace", 0, nullptr, "print every service call to standard error"},
         {"--version", 'V', nullptr, "print the program's and the interface's version and exit"},
         {"--help", 'h', nullptr, "print this list and exit"},

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/CallCheck.h"
 #include "cli/CommandLine.h"
 #include "cli/Compare.h"
 #include "cli/DescribedMachine.h"
@@ -103,28 +104,15 @@ void WarnOfMeaninglessAnswer(const host::CallResult& result) {
         Warn(*warning);
 }
 
-// The line of a call that cannot be evaluated: the reason, and for a name the module does not
-// have, the nearest one when it is close.
-std::string CallProblem(const host::Module& module, const std::string& call,
-                        const host::CallResult& result) {
-    std::string message = call + ": " + result.error;
-    auto parsed = host::ParseCall(call);
-    if (result.method || !parsed) return message;
-    std::vector<std::string> names;
-    for (const auto& method : module.methods)
-        if (method.declaration) names.push_back(method.declaration->name);
-    if (auto nearest = cli::Nearest(parsed->name, names)) message += "; did you mean " + *nearest + "?";
-    return message;
-}
-
 // Evaluates the calls in order, adding a JSON row for each and its text in the form asked for;
-// false, with the line on standard error, at the first that cannot be evaluated.
+// false, with the line on standard error, at the first that cannot be evaluated (checked already,
+// so only a plugin that answers wrongly, a string the host never made, stops here).
 bool EvaluateCalls(const host::Module& module, const std::vector<std::string>& calls, Form form,
                    nlohmann::json& rows, std::vector<std::string>& texts) {
     for (const auto& call : calls) {
         auto result = host::Evaluate(module, call);
         if (!result.value) {
-            Complain(CallProblem(module, call, result));
+            Complain(cli::CallProblem(module, call, result));
             return false;
         }
         WarnOfMeaninglessAnswer(result);
@@ -136,6 +124,22 @@ bool EvaluateCalls(const host::Module& module, const std::vector<std::string>& c
     return true;
 }
 
+// The header of the full listing, and of the calls' lines with --verbose: the plugin, the host's
+// version, the interface's, and the module (nullptr: none registered).
+std::string HeaderText(const std::string& pluginPath, const host::Settings& settings,
+                       const std::optional<int32_t>& reported, const host::Module* module) {
+    std::string text = "plugin: " + host::Printable(pluginPath) + "\n";
+    text += "host version: " +
+            (settings.version ? host::DoubleText(*settings.version) : std::string("none")) + "\n";
+    text += "interface version: " + std::to_string(host::HostInterfaceVersion()) +
+            " (reported by the plugin: " +
+            (reported ? std::to_string(*reported) : std::string("none")) + ")\n";
+    if (!module) return text + "module: not registered\n";
+    return text + "module: " + host::Printable(module->name) + " (" +
+           std::to_string(module->methods.size()) + " methods, " +
+           std::to_string(module->constants.size()) + " constants)\n";
+}
+
 // Every method's declaration, one per line, in the module's order.
 int ListMethods(const host::Module& module) {
     for (const auto& method : module.methods)
@@ -143,22 +147,27 @@ int ListMethods(const host::Module& module) {
     return Finish(kDone);
 }
 
-// --every: the calls again and again, one line per round (one line per value with --value),
-// each written whole as it comes, so a reader of a pipe sees each round as it comes and an
-// ending signal never leaves a round cut.
+// --every: the calls again and again, one line per round (with --value the values tab-separated,
+// so a log holds one line a round whatever the calls), each written whole as it comes, so a
+// reader of a pipe sees each round as it comes and an ending signal never leaves a round cut.
+// With --timestamp a text line begins with the round's time; a JSON round always has its "time".
+// The header, when asked for, goes out whole with the first round.
 int Watch(const host::Module& module, const std::vector<std::string>& calls, Form form,
-          const cli::WatchTimes& watch) {
+          const cli::WatchTimes& watch, bool timestamp, std::string header) {
     cli::CatchEndingSignals();
+    const char* between = form == Form::kValues ? "\t" : "  ";
     for (uint64_t round = 1; !watch.rounds || round <= *watch.rounds; ++round) {
         if (round > 1) cli::SleepUnlessEnded(*watch.interval);
-        nlohmann::json line = {{"round", round}, {"time", cli::Rfc3339Now()},
+        std::string time = cli::Rfc3339Now();
+        nlohmann::json line = {{"round", round}, {"time", time},
                                {"calls", nlohmann::json::array()}};
         std::vector<std::string> texts;
         if (!EvaluateCalls(module, calls, form, line["calls"], texts)) return Finish(kUsageError);
+        if (timestamp) texts.insert(texts.begin(), time);
         std::string text;
-        const char* between = form == Form::kValues ? "\n" : "  ";
-        for (const auto& one : texts) text += (text.empty() ? "" : between) + one;
+        for (size_t i = 0; i < texts.size(); ++i) text += (i ? between : "") + texts[i];
         text = (form == Form::kJson ? cli::JsonText(line, false) : text) + "\n";
+        if (round == 1) text = std::move(header) + text;
         bool written;
         {
             cli::EndingSignalsLetThrough signals;
@@ -178,6 +187,7 @@ int main(int argc, char** argv) {
     host::Settings settings;
     Form form = Form::kText;
     bool trace = false, list = false, explain = false, compare = false;
+    bool verbose = false, timestamp = false;
     std::optional<std::string> sysroot;
     std::optional<cli::WatchTimes> watch;
     std::vector<std::string> machineFiles;
@@ -221,6 +231,10 @@ int main(int argc, char** argv) {
             trace = true;
         } else if (arg == "--quiet") {
             gQuiet = true;
+        } else if (arg == "--verbose") {
+            verbose = true;
+        } else if (arg == "--timestamp") {
+            timestamp = true;
         } else if (arg == "--sysroot") {
             auto root = cli::AbsoluteDirectory(value);
             if (!root) return Misuse("--sysroot " + value + " is not a directory");
@@ -277,6 +291,12 @@ int main(int argc, char** argv) {
     }
 
     if (watch && !watch->interval) return Misuse("--count needs --every");
+    // A single answer's time is the moment it is asked, which the caller knows better than a line
+    // of ours: so the time is for the rounds of a watch alone.
+    if (timestamp && !watch) return Misuse("--timestamp needs --every");
+    if (verbose && (form != Form::kText || list || explain || compare || fleet || describe))
+        return Misuse("--verbose adds the header to the text of the calls: not with --json, "
+                      "--value, --list, --explain, --compare, --fleet or --describe");
     if (watch && calls.empty()) return Misuse("--every needs at least one CALL");
     if (form == Form::kValues && calls.empty() && !fleet)
         return Misuse("--value needs at least one CALL");
@@ -332,12 +352,9 @@ int main(int argc, char** argv) {
             Complain(pluginPath + " registered no module, so no Mac of the fleet can be answered");
             return Finish(kNotLoaded);
         }
-        for (const auto& call : calls) {
-            auto result = host::Evaluate(modules.front(), call);
-            if (!result.value) {
-                Complain(CallProblem(modules.front(), call, result));
-                return Finish(kUsageError);
-            }
+        if (auto problem = cli::FirstCallProblem(modules.front(), calls)) {
+            Complain(*problem);
+            return Finish(kUsageError);
         }
         fleet->calls = calls;
         fleet->pluginPath = pluginPath;
@@ -357,20 +374,12 @@ int main(int argc, char** argv) {
     out["interfaceVersion"] = host::HostInterfaceVersion();
     out["reportedVersion"] = reported ? nlohmann::json(*reported) : nlohmann::json(nullptr);
     out["registered"] = !modules.empty();
-    // Only the full listing and its single calls have a header; a watch prints its rounds alone.
-    bool header = form == Form::kText && !watch && !list && !explain;
-    if (header) {
-        cli::Print("plugin: " + host::Printable(pluginPath) + "\n");
-        cli::Print("host version: " +
-                   (settings.version ? host::DoubleText(*settings.version) : std::string("none")) +
-                   "\n");
-        cli::Print("interface version: " + std::to_string(host::HostInterfaceVersion()) +
-                   " (reported by the plugin: " +
-                   (reported ? std::to_string(*reported) : std::string("none")) + ")\n");
-    }
+    // The full listing has a header and the constants; the calls' lines stand alone, for a script
+    // to read, unless --verbose asks for the header.
+    bool header = form == Form::kText && !list && !explain && (calls.empty() || verbose);
     if (modules.empty()) {
-        if (header)
-            cli::Print("module: not registered\n");
+        if (header && !watch)
+            cli::Print(HeaderText(pluginPath, settings, reported, nullptr));
         else if (form == Form::kJson)
             cli::Print(cli::JsonText(out) + "\n");
         if (!calls.empty() || list) {
@@ -382,18 +391,22 @@ int main(int argc, char** argv) {
         return Finish(kDone);
     }
     const host::Module& module = modules.front();
+    // Every call is checked before anything is printed: a bad one among good ones prints nothing.
+    if (auto problem = cli::FirstCallProblem(module, calls)) {
+        Complain(*problem);
+        return Finish(kUsageError);
+    }
     if (list) return ListMethods(module);
     if (explain) {
         return Finish(PrintedFrom(
             [&](FILE* out) { return cli::RunExplain(module, calls, form == Form::kJson, out); }));
     }
-    if (watch) return Watch(module, calls, form, *watch);
+    if (watch)
+        return Watch(module, calls, form, *watch, timestamp,
+                     header ? HeaderText(pluginPath, settings, reported, &module) : "");
     out["module"] = cli::TextJson(module.name);
     out["constants"] = nlohmann::json::array();
-    if (header)
-        cli::Print("module: " + host::Printable(module.name) + " (" +
-                   std::to_string(module.methods.size()) + " methods, " +
-                   std::to_string(module.constants.size()) + " constants)\n");
+    if (header) cli::Print(HeaderText(pluginPath, settings, reported, &module));
     for (const auto& constant : module.constants) {
         nlohmann::json row = {{"declaration", cli::TextJson(constant.declarationText)}};
         if (constant.declaration) {
@@ -401,7 +414,8 @@ int main(int argc, char** argv) {
             row["value"] = cli::TextJson(constant.declaration->value);
         }
         out["constants"].push_back(row);
-        if (header) cli::Print("constant " + host::Printable(constant.declarationText) + "\n");
+        if (header && calls.empty())
+            cli::Print("constant " + host::Printable(constant.declarationText) + "\n");
     }
 
     if (calls.empty()) {
@@ -419,10 +433,9 @@ int main(int argc, char** argv) {
     } else {
         out["calls"] = nlohmann::json::array();
         std::vector<std::string> texts;
-        bool evaluated = EvaluateCalls(module, calls, form, out["calls"], texts);
-        if (form != Form::kJson)  // the calls before one that cannot be evaluated are still shown
+        if (!EvaluateCalls(module, calls, form, out["calls"], texts)) return Finish(kUsageError);
+        if (form != Form::kJson)
             for (const auto& text : texts) cli::Print(text + "\n");
-        if (!evaluated) return Finish(kUsageError);
     }
     if (form == Form::kJson) cli::Print(cli::JsonText(out) + "\n");
     return Finish(kDone);
