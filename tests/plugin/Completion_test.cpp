@@ -69,7 +69,7 @@ TEST_F(CompletionTest, BashOnPrefixes) {
     const Case cases[] = {
         {"an option", {"--sys"}, {"--sysroot"}},
         {"two options", {"--h"}, {"--help", "--host-version"}},
-        {"options with short names too", {"--v"}, {"--value", "--version"}},
+        {"options with short names too", {"--v"}, {"--value", "--verbose", "--version"}},
         {"a method", {"Physical"}, {"PhysicalRAM"}},
         {"methods", {"isWindows"}, {"isWindows2000", "isWindows7", "isWindows8", "isWindowsVista", "isWindowsXP"}},
         {"an overloaded method once", {"WinProduct"}, {"WinProductKey", "WinProductType"}},
@@ -101,7 +101,7 @@ TEST_F(CompletionTest, BashOffersEveryOption) {
         options.push_back(line.substr(at, line.find_first_of(" ", at) - at));
     }
     std::sort(options.begin(), options.end());
-    ASSERT_EQ(options.size(), 18u);
+    ASSERT_EQ(options.size(), 20u);
     EXPECT_EQ(Complete({"--"}), options);
 
     const std::string text = testing_support::ReadFile(std::string(SITQX_COMPLETIONS) + "/_plugin-host");

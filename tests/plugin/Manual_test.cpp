@@ -121,7 +121,7 @@ void ExpectSameRows(const std::vector<Entry>& help, const std::vector<Entry>& ma
 
 TEST(ManualTest, HelpListsTheOptionsOfTheManualInItsOrder) {
     auto help = HelpList("options:");
-    ASSERT_EQ(help.size(), 18u) << "every option of the command-line host, one row each";
+    ASSERT_EQ(help.size(), 20u) << "every option of the command-line host, one row each";
     ExpectSameRows(help, ManualSection("OPTIONS"));
 }
 

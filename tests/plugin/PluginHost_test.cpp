@@ -113,7 +113,8 @@ TEST(PluginHostTest, JsonNamesTheMethodsAndTheArguments) {
     }
 }
 
-// --value prints the answers alone, one per line in call order, also round after round.
+// --value prints the answers alone, one per line in call order; a watch prints a round a line, its
+// values tab-separated in call order.
 TEST(PluginHostTest, ValuesAlone) {
     const std::string mini = "--machine " + CapturePath("macmini3-1_10.7_ioreg-lw0.txt") + " --machine " +
                              CapturePath("macmini3-1_10.7_sysctl.txt") + " ";
@@ -130,7 +131,8 @@ TEST(PluginHostTest, ValuesAlone) {
         {"raw bytes as hex", mini + "-n MACAddress", "0023df7f8ea4\n"},
         {"text escaped, without quotes", kHostile + " -n Hostile", "\\xE9\\xFF\\x1B]0;pwned\\x07 end\n"},
         {"a watch, round after round", mini + "-n --every 0.01 --count 2 MacModel PhysicalRAM",
-         "Macmini3,1\n2147483648\nMacmini3,1\n2147483648\n"},
+         "Macmini3,1\t2147483648\nMacmini3,1\t2147483648\n"},
+        {"a watch of one call", mini + "-n --every 0.01 --count 2 MacModel", "Macmini3,1\nMacmini3,1\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -386,7 +388,7 @@ TEST(PluginHostTest, ExitStatusSaysWhatWentWrong) {
 TEST(PluginHostTest, PluginNamedWithoutASlashIsAFileInTheWorkingDirectory) {
     std::string path = SITQX_PLUGIN_PATH;
     size_t slash = path.rfind('/');
-    Outcome run = PluginHost("--plugin " + path.substr(slash + 1) + " OSName", true, path.substr(0, slash));
+    Outcome run = PluginHost("--plugin " + path.substr(slash + 1) + " --verbose OSName", true, path.substr(0, slash));
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("plugin: ./SystemInformationTQX"), std::string::npos) << run.output;
 }
