@@ -65,7 +65,36 @@ std::optional<Argument> DefaultArgument(const Parameter& parameter) {
     if (!parameter.defaultValue) return std::nullopt;
     auto call = ParseCall("f(" + *parameter.defaultValue + ")");
     if (!call || call->args.size() != 1) return std::nullopt;
-    return call->args[0];
+    if (auto* number = std::get_if<int64_t>(&call->args[0])) return Argument(*number);
+    if (auto* text = std::get_if<std::string>(&call->args[0])) return Argument(*text);
+    return std::nullopt;
+}
+
+// The value of the module's constant of that name (ignoring case, as the host language does), as
+// an argument: an integer or a string; or why it cannot be one.
+std::string ConstantArgument(const Module& module, const std::string& name, std::vector<Argument>& arguments) {
+    for (const auto& constant : module.constants) {
+        if (!constant.declaration || !SameName(constant.declaration->name, name)) continue;
+        const std::string& written = constant.declaration->value;
+        if (!written.empty() && written.front() == '"') {
+            // Kept as declared, "" for a quote inside.
+            std::string text;
+            for (size_t i = 1; i + 1 < written.size(); ++i) {
+                text += written[i];
+                if (written[i] == '"') ++i;
+            }
+            arguments.emplace_back(std::move(text));
+            return "";
+        }
+        auto call = ParseCall("f(" + written + ")");
+        if (call && call->args.size() == 1)
+            if (auto* number = std::get_if<int64_t>(&call->args[0])) {
+                arguments.emplace_back(*number);
+                return "";
+            }
+        return "constant " + name + " = " + written + " is neither an integer nor a string";
+    }
+    return "unknown constant " + name;
 }
 
 // This host knows one kind of method row, a plain global method.
@@ -209,7 +238,9 @@ CallResult CallMethod(const Method& method, const std::vector<Argument>& argumen
         } else if (parameter.type == Type::Integer && std::holds_alternative<int64_t>(*argument)) {
             int64_t value = std::get<int64_t>(*argument);
             if (value < INT32_MIN || value > INT32_MAX)
-                result.error = "argument " + parameter.name + " does not fit an integer";
+                result.error = "argument " + parameter.name + " of " + declaration.name + " " +
+                               RangeProblem("a whole number", std::to_string(INT32_MIN),
+                                            std::to_string(INT32_MAX), std::to_string(value));
             slot.integer = int32_t(value);
         } else {
             result.error = "argument " + parameter.name + " of " + declaration.name + " must be " +
@@ -276,13 +307,26 @@ CallResult Evaluate(const Module& module, const std::string& callText) {
         result.error = "cannot parse call \"" + callText + "\"";
         return result;
     }
-    const Method* method = FindMethod(module, call->name, call->args.size());
+    std::vector<Argument> arguments;
+    for (const auto& argument : call->args) {
+        if (auto* number = std::get_if<int64_t>(&argument)) {
+            arguments.emplace_back(*number);
+        } else if (auto* text = std::get_if<std::string>(&argument)) {
+            arguments.emplace_back(*text);
+        } else {
+            result.error = ConstantArgument(module, std::get<ConstantName>(argument).name, arguments);
+            if (!result.error.empty()) return result;
+        }
+    }
+    const Method* method = FindMethod(module, call->name, arguments.size());
     if (!method) {
         result.error = "unknown method " + call->name + " with " +
-                       std::to_string(call->args.size()) + " argument(s)";
+                       std::to_string(arguments.size()) + " argument(s)";
         return result;
     }
-    return CallMethod(*method, call->args);
+    result = CallMethod(*method, arguments);
+    result.arguments = arguments;
+    return result;
 }
 
 std::string DoubleText(double value) {
