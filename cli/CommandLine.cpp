@@ -6,6 +6,8 @@
 #include <climits>
 #include <cstdlib>
 
+#include "host/TextOutput.h"
+
 namespace cli {
 
 namespace {
@@ -39,30 +41,30 @@ std::optional<double> ParseHostVersion(std::string_view text) {
 
 std::string ParseInterval(std::string_view text, WatchTimes& times) {
     auto seconds = PlainDecimal(text);
-    if (!seconds) return "takes seconds such as 1 or 0.5, not " + std::string(text);
-    if (!(*seconds > 0) || *seconds > kLongestInterval)
-        return "takes more than 0 and at most 86400 seconds, not " + std::string(text);
+    if (!seconds || !(*seconds > 0) || *seconds > kLongestInterval)
+        return host::RangeProblem("a number of seconds", "above 0", "86400", text);
     times.interval = *seconds;
     return "";
 }
 
 std::string ParseRounds(std::string_view text, WatchTimes& times) {
+    // At most 19 digits, so the count cannot overflow.
+    const std::string problem =
+        host::RangeProblem("a whole number of rounds", "1", "9999999999999999999", text);
     uint64_t rounds = 0;
-    if (text.empty() || text.size() > 19)
-        return "takes a whole number of rounds, not " + std::string(text);
+    if (text.empty() || text.size() > 19) return problem;
     for (char c : text) {
-        if (!IsDigit(c)) return "takes a whole number of rounds, not " + std::string(text);
+        if (!IsDigit(c)) return problem;
         rounds = rounds * 10 + uint64_t(c - '0');
     }
-    if (rounds == 0) return "takes at least 1 round, not " + std::string(text);
+    if (rounds == 0) return problem;
     times.rounds = rounds;
     return "";
 }
 
 std::string ParseJobs(std::string_view text, unsigned& jobs) {
     const std::string problem =
-        "takes a whole number of processes from 1 to " + std::to_string(kMostJobs) + ", not " +
-        std::string(text);
+        host::RangeProblem("a whole number of processes", "1", std::to_string(kMostJobs), text);
     unsigned value = 0;
     if (text.empty() || text.size() > 4) return problem;
     for (char c : text) {

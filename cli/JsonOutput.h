@@ -30,5 +30,9 @@ nlohmann::json MethodJson(const host::Method& method, const host::CallResult& re
 // A call that was evaluated: {"call" as given, "name" the method's declared name, "arguments" as
 // given (numbers and texts), "value"}.
 nlohmann::json CallJson(const std::string& callText, const host::CallResult& result);
+// --list --json: the report's header keys given, then "module", "constants" and "declarations",
+// each {"name", "declaration", "parameters": [{"name", "type", "default" as written}], "result"},
+// only "name" and "declaration" for a declaration that does not parse.
+nlohmann::json DeclarationsJson(const host::Module& module, nlohmann::json header);
 
 }  // namespace cli

@@ -23,8 +23,9 @@ const std::vector<Option>& Options() {
          "play a host of that version (default 2013.03), or one without a version"},
         {"--machine", 0, "FILE",
          "answer from a machine file, a Mac's ioreg/sysctl/sw_vers/vm_stat output or System "
-         "Report, or a folder or archive of them (- for standard input); repeatable, later facts "
-         "win; files of different Macs are refused (see --fleet)"},
+         "Report, or a folder or archive of them (- for standard input); repeatable: later facts "
+         "win; a System Report only fills what exact sources leave; files of different Macs are "
+         "refused (see --fleet)"},
         {"--describe", 0, nullptr, "print the machine in force as a machine file (JSON) and exit"},
         {"--sysroot", 0, "DIR", "read the live machine's files (/proc, /sys, /etc) below DIR"},
         {"--json", 'j', nullptr, "print one JSON object (with --every: one JSON object per line)"},

@@ -140,8 +140,13 @@ std::string HeaderText(const std::string& pluginPath, const host::Settings& sett
            std::to_string(module->constants.size()) + " constants)\n";
 }
 
-// Every method's declaration, one per line, in the module's order.
-int ListMethods(const host::Module& module) {
+// Every method's declaration, one per line, in the module's order; with json, the report's
+// header, the module, its constants and the declarations, one JSON object.
+int ListMethods(const host::Module& module, nlohmann::json* json) {
+    if (json) {
+        cli::Print(cli::JsonText(cli::DeclarationsJson(module, *json)) + "\n");
+        return Finish(kDone);
+    }
     for (const auto& method : module.methods)
         cli::Print(host::Printable(method.declarationText) + "\n");
     return Finish(kDone);
@@ -256,9 +261,8 @@ int main(int argc, char** argv) {
             } else {
                 auto version = cli::ParseHostVersion(value);
                 if (!version)
-                    return Misuse(
-                        "--host-version takes a number from 0 to below 10000 or none, not " +
-                        value);
+                    return Misuse("--host-version " +
+                                  host::RangeProblem("a number", "0", "below 10000 or none", value));
                 settings.version = *version;
             }
         } else {
@@ -300,8 +304,16 @@ int main(int argc, char** argv) {
     if (watch && calls.empty()) return Misuse("--every needs at least one CALL");
     if (form == Form::kValues && calls.empty() && !fleet)
         return Misuse("--value needs at least one CALL");
-    if (list && !calls.empty()) return Misuse("--list takes no CALL, not " + calls.front());
-    if (describe && !calls.empty())
+    // --explain's calls and --compare's OLD and NEW are theirs: their own check below names the
+    // option they cannot go with, rather than calling those words calls.
+    if (list && !explain && !compare) {
+        const std::pair<bool, const char*> others[] = {
+            {describe, "--describe"}, {watch.has_value(), "--every"}, {form == Form::kValues, "--value"}};
+        for (const auto& [given, name] : others)
+            if (given) return Misuse(std::string("--list cannot be combined with ") + name);
+        if (!calls.empty()) return Misuse("--list takes no CALL, not " + calls.front());
+    }
+    if (describe && !calls.empty() && !explain && !compare)
         return Misuse("--describe prints the whole machine and takes no CALL, not " + calls.front());
     if (sysroot && !machineFiles.empty())
         return Misuse("--machine and --sysroot each name the machine: give one of them");
@@ -310,9 +322,11 @@ int main(int argc, char** argv) {
     if (explain || compare) {
         const char* name = explain ? "--explain" : "--compare";
         if (explain && compare) return Misuse("--explain and --compare cannot be combined");
-        if (watch || list || describe || form == Form::kValues)
-            return Misuse(std::string(name) +
-                          " cannot be combined with --every, --list, --describe or --value");
+        const std::pair<bool, const char*> others[] = {
+            {watch.has_value(), "--every"}, {list, "--list"}, {describe, "--describe"},
+            {form == Form::kValues, "--value"}};
+        for (const auto& [given, other] : others)
+            if (given) return Misuse(std::string(name) + " cannot be combined with " + other);
         if (explain && calls.empty()) return Misuse("--explain needs at least one CALL");
     }
     if (compare) {
@@ -396,7 +410,7 @@ int main(int argc, char** argv) {
         Complain(*problem);
         return Finish(kUsageError);
     }
-    if (list) return ListMethods(module);
+    if (list) return ListMethods(module, form == Form::kJson ? &out : nullptr);
     if (explain) {
         return Finish(PrintedFrom(
             [&](FILE* out) { return cli::RunExplain(module, calls, form == Form::kJson, out); }));

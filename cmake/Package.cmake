@@ -23,8 +23,10 @@ machine names, hardware identifiers, a machine identifier, video memory and
 the system font. It prints every answer, or those asked for, as text or JSON.
 .
 It answers for this Linux machine, for a dump of another machine's /proc and
-/sys files, or for a Mac described by a machine file or by that Mac's own
-ioreg, sysctl, sw_vers and vm_stat output.")
+/sys files, or for a Mac described by what was captured on it: a machine
+file; ioreg output as text or as ioreg -a; sysctl, sw_vers and vm_stat
+output; a System Report as text, as an .spx file or as system_profiler -json;
+and folders and archives of any of them.")
 # CPack adds maintainer scripts that run ldconfig for any library below /usr/lib, which lintian
 # warns about; the plugin's folder is private and needs no ldconfig, so the calls are harmless.
 # Debian keeps manual pages and the change log compressed; the install rules put them plain.

@@ -277,7 +277,11 @@ std::optional<ConstantDeclaration> ConstantFrom(std::string_view text) {
 
 // Appends in place: building an optional<variant> and moving it out trips a false
 // maybe-uninitialized warning in g++ 12 with the sanitizers at -O2 and above.
-bool AppendArgument(Scanner& scanner, std::vector<Argument>& args) {
+bool AppendArgument(Scanner& scanner, std::vector<CallArgument>& args) {
+    if (const std::optional<std::string_view> name = scanner.Identifier()) {
+        args.emplace_back(std::in_place_type<ConstantName>, ConstantName{std::string(*name)});
+        return true;
+    }
     if (scanner.Peek('"')) {
         std::optional<std::string> text = scanner.Quoted(Escapes::Backslash);
         if (!text) return false;

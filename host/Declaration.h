@@ -13,8 +13,9 @@
 //   "" for a quote inside.
 // Constant declaration: name "=" value, value being a literal of the forms above, kept as written.
 // Call expression:      Name [ "(" [ arg { "," arg } ] ")" ]
-//   arg: a decimal integer with an optional sign that fits 64 bits, or a string in double quotes
-//   in which \" is a quote and \\ a backslash (any other backslash is malformed).
+//   arg: a decimal integer with an optional sign that fits 64 bits, a string in double quotes
+//   in which \" is a quote and \\ a backslash (any other backslash is malformed), or the name of
+//   one of the module's constants (an identifier), which the caller looks up.
 #pragma once
 
 #include <cstdint>
@@ -51,9 +52,16 @@ struct ConstantDeclaration {
 // An integer argument or the text of a string argument, escapes resolved.
 using Argument = std::variant<std::int64_t, std::string>;
 
+// A call's argument that names a constant; the parser knows no module, so it keeps the name.
+struct ConstantName {
+    std::string name;
+    bool operator==(const ConstantName& other) const { return name == other.name; }
+};
+using CallArgument = std::variant<std::int64_t, std::string, ConstantName>;
+
 struct CallExpr {
     std::string name;
-    std::vector<Argument> args;
+    std::vector<CallArgument> args;
 };
 
 // Each gives nullopt for malformed text.

@@ -65,7 +65,36 @@ std::optional<Argument> DefaultArgument(const Parameter& parameter) {
     if (!parameter.defaultValue) return std::nullopt;
     auto call = ParseCall("f(" + *parameter.defaultValue + ")");
     if (!call || call->args.size() != 1) return std::nullopt;
-    return call->args[0];
+    if (auto* number = std::get_if<int64_t>(&call->args[0])) return Argument(*number);
+    if (auto* text = std::get_if<std::string>(&call->args[0])) return Argument(*text);
+    return std::nullopt;
+}
+
+// The value of the module's constant of that name (ignoring case, as the host language does), as
+// an argument: an integer or a string; or why it cannot be one.
+std::string ConstantArgument(const Module& module, const std::string& name, std::vector<Argument>& arguments) {
+    for (const auto& constant : module.constants) {
+        if (!constant.declaration || !SameName(constant.declaration->name, name)) continue;
+        const std::string& written = constant.declaration->value;
+        if (!written.empty() && written.front() == '"') {
+            // Kept as declared, "" for a quote inside.
+            std::string text;
+            for (size_t i = 1; i + 1 < written.size(); ++i) {
+                text += written[i];
+                if (written[i] == '"') ++i;
+            }
+            arguments.emplace_back(std::move(text));
+            return "";
+        }
+        auto call = ParseCall("f(" + written + ")");
+        if (call && call->args.size() == 1)
+            if (auto* number = std::get_if<int64_t>(&call->args[0])) {
+                arguments.emplace_back(*number);
+                return "";
+            }
+        return "constant " + name + " = " + written + " is neither an integer nor a string";
+    }
+    return "unknown constant " + name;
 }
 
 // This host knows one kind of method row, a plain global method.
@@ -198,7 +227,9 @@ std::string ArgumentsProblem(const Method& method, const std::vector<Argument>& 
         if (parameter.type == Type::Integer && std::holds_alternative<int64_t>(*argument)) {
             int64_t value = std::get<int64_t>(*argument);
             if (value < INT32_MIN || value > INT32_MAX)
-                return "argument " + parameter.name + " does not fit an integer";
+                return "argument " + parameter.name + " of " + declaration.name + " " +
+                       RangeProblem("a whole number", std::to_string(INT32_MIN),
+                                    std::to_string(INT32_MAX), std::to_string(value));
             continue;
         }
         return "argument " + parameter.name + " of " + declaration.name + " must be " +
@@ -284,35 +315,52 @@ std::vector<Argument> PlaceholderArguments(const Method& method) {
 
 namespace {
 
-// The method the call names, or the reason there is none in result.error.
-std::optional<CallExpr> Found(const Module& module, const std::string& callText, CallResult& result) {
+// The method the call names and its arguments, the module's constants among them taken for
+// their values; or the reason there is none in result.error.
+std::optional<std::vector<Argument>> Found(const Module& module, const std::string& callText,
+                                           CallResult& result) {
     auto call = ParseCall(callText);
     if (!call) {
         result.error = "cannot parse call \"" + callText + "\"";
         return std::nullopt;
     }
-    result.method = FindMethod(module, call->name, call->args.size());
+    std::vector<Argument> arguments;
+    for (const auto& argument : call->args) {
+        if (auto* number = std::get_if<int64_t>(&argument)) {
+            arguments.emplace_back(*number);
+        } else if (auto* text = std::get_if<std::string>(&argument)) {
+            arguments.emplace_back(*text);
+        } else {
+            result.error = ConstantArgument(module, std::get<ConstantName>(argument).name, arguments);
+            if (!result.error.empty()) return std::nullopt;
+        }
+    }
+    result.method = FindMethod(module, call->name, arguments.size());
     if (!result.method) {
         result.error = "unknown method " + call->name + " with " +
-                       std::to_string(call->args.size()) + " argument(s)";
+                       std::to_string(arguments.size()) + " argument(s)";
         return std::nullopt;
     }
-    return call;
+    return arguments;
 }
 
 }  // namespace
 
 CallResult Evaluate(const Module& module, const std::string& callText) {
     CallResult result;
-    auto call = Found(module, callText, result);
-    if (!call) return result;
-    return CallMethod(*result.method, call->args);
+    auto arguments = Found(module, callText, result);
+    if (!arguments) return result;
+    result = CallMethod(*result.method, *arguments);
+    result.arguments = std::move(*arguments);
+    return result;
 }
 
 CallResult CheckCall(const Module& module, const std::string& callText) {
     CallResult result;
-    if (auto call = Found(module, callText, result))
-        result.error = ArgumentsProblem(*result.method, call->args);
+    if (auto arguments = Found(module, callText, result)) {
+        result.error = ArgumentsProblem(*result.method, *arguments);
+        result.arguments = std::move(*arguments);
+    }
     return result;
 }
 

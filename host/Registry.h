@@ -57,6 +57,8 @@ struct CallResult {
     std::optional<Value> value;
     std::string error;              // why there is no value: unknown method, bad arguments
     const Method* method = nullptr;  // the method called, once one was found
+    // What Evaluate passed, as given, a constant by its value; the defaults are not among them.
+    std::vector<Argument> arguments;
 };
 
 // The method of that name (case-insensitive) that takes that many arguments, defaults counted.

@@ -9,6 +9,13 @@
 
 namespace host {
 
+// The one wording of a number refused, for an option's value and a call's argument alike:
+// "takes a whole number from 1 to 1024, not 0". kind and the bounds as a person reads them.
+inline std::string RangeProblem(const std::string& kind, const std::string& low,
+                                const std::string& high, std::string_view given) {
+    return "takes " + kind + " from " + low + " to " + high + ", not " + std::string(given);
+}
+
 struct RepairedText {
     // UTF-8, each invalid piece of the bytes replaced by U+FFFD; absent when the bytes have no
     // characters (raw bytes, an unknown encoding).

@@ -277,7 +277,7 @@ TEST(ConstantTest, ParsesConstants) {
 }
 
 TEST(CallTest, ParsesCallExpressions) {
-    using Args = std::vector<Argument>;
+    using Args = std::vector<host::CallArgument>;
     struct Row {
         const char* text;
         CallExpr expected;
@@ -301,6 +301,12 @@ TEST(CallTest, ParsesCallExpressions) {
         {"f(9223372036854775807)", {"f", Args{std::numeric_limits<int64_t>::max()}}},
         {"f(-9223372036854775808)", {"f", Args{std::numeric_limits<int64_t>::min()}}},
         {"_f1(1,2 ,3)", {"_f1", Args{int64_t{1}, int64_t{2}, int64_t{3}}}},
+        // A name is a constant's, looked up by the caller; the parser keeps it as written.
+        {"f(abc)", {"f", Args{host::ConstantName{"abc"}}}},
+        {"f(true)", {"f", Args{host::ConstantName{"true"}}}},
+        {"ProcessorCount( kProcessorCountPhysical )",
+         {"ProcessorCount", Args{host::ConstantName{"kProcessorCountPhysical"}}}},
+        {"f(k_1, \"a\", 2)", {"f", Args{host::ConstantName{"k_1"}, std::string("a"), int64_t{2}}}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.text);
@@ -332,8 +338,10 @@ TEST(CallTest, RejectsMalformedCallExpressions) {
         "f(1.5)",
         "f(1e3)",
         "f(12abc)",
-        "f(abc)",
-        "f(true)",
+        "f(1abc)",
+        "f(abc def)",
+        "f(abc())",
+        "f(a.b)",
         "f(9223372036854775808)",
         "f(-9223372036854775809)",
         "f(99999999999999999999999)",

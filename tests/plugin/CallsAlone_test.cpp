@@ -76,7 +76,7 @@ TEST(PluginHostCallsTest, ABadCallAmongGoodOnesPrintsNothingButItsError) {
         {"an argument of the wrong type", Mini() + "-n PhysicalRAM 'ProcessorCount(\"two\")'",
          "plugin-host: ProcessorCount(\"two\"): argument mode of ProcessorCount must be an integer\n"},
         {"an argument beyond an integer", Mini() + "PhysicalRAM 'ProcessorCount(4294967296)'",
-         "plugin-host: ProcessorCount(4294967296): argument mode does not fit an integer\n"},
+         "plugin-host: ProcessorCount(4294967296): argument mode of ProcessorCount takes a whole number from -2147483648 to 2147483647, not 4294967296\n"},
         {"too many arguments", Mini() + "--json PhysicalRAM 'ProcessorCount(1, 2)'",
          "plugin-host: ProcessorCount(1, 2): unknown method ProcessorCount with 2 argument(s)\n"},
         {"a call that does not parse", Mini() + "-n PhysicalRAM 'OSName('",

@@ -34,7 +34,12 @@ class CompletionTest : public ::testing::Test {
                              " && mkdir dumps dumps/one && touch a.txt ab.txt dumps/b.txt")
                       .status,
                   0);
+        // Names the shell would split or run, made without a shell.
+        testing_support::WriteFile(folder_ + "/my file.txt", "");
+        testing_support::WriteFile(folder_ + "/" + kShellName, "");
     }
+
+    static constexpr const char* kShellName = "x;$(touch pwned)'q`touch pwned`.txt";
 
     // What the completion offers for the words after the program's name, the last being the one
     // completed, sorted.
@@ -42,7 +47,11 @@ class CompletionTest : public ::testing::Test {
         std::string array = Quoted(program_);
         for (const auto& word : words) array += " " + Quoted(word);
         std::string script = "source " + Quoted(std::string(SITQX_COMPLETIONS) + "/plugin-host.bash") +
-                             " && cd " + Quoted(folder_) + " && COMP_WORDS=(" + array +
+                             " && cd " + Quoted(folder_) +
+                             // Outside of a Tab, compopt refuses to run: a stand-in notes what
+                             // the function asks of readline.
+                             " && compopt() { printf '%s\\n' \"$*\" > compopt.log; } && rm -f compopt.log" +
+                             " && COMP_WORDS=(" + array +
                              ") && COMP_CWORD=" + std::to_string(words.size()) +
                              " && _plugin_host && { complete -p plugin-host >/dev/null || echo unregistered; }" +
                              " && printf '%s\\n' \"${COMPREPLY[@]}\" | sort";
@@ -52,11 +61,13 @@ class CompletionTest : public ::testing::Test {
         std::istringstream lines(run.output);
         for (std::string line; std::getline(lines, line);)
             if (!line.empty()) offered.push_back(line);
+        asked_ = testing_support::ReadFile(folder_ + "/compopt.log");
         return offered;
     }
 
     TemporaryFolder scratch_;
     std::string folder_, program_;
+    std::string asked_;  // what the last completion asked of readline through compopt
 };
 
 TEST_F(CompletionTest, BashOnPrefixes) {
@@ -83,11 +94,55 @@ TEST_F(CompletionTest, BashOnPrefixes) {
         {"a method after --fleet's folders", {"--fleet", "dumps", "dumps/one", "MacMod"}, {"MacModel"}},
         {"host versions", {"--host-version", "n"}, {"none"}},
         {"nothing for seconds", {"--every", ""}, {}},
+        {"an abbreviation", {"--mach"}, {"--machine"}},
+        {"files after an abbreviation", {"--mach", "a"}, {"a.txt", "ab.txt"}},
+        {"files after an abbreviation and =", {"--machi", "=", "a"}, {"a.txt", "ab.txt"}},
+        {"directories after an abbreviation", {"--sys", "dumps/"}, {"dumps/one"}},
+        {"host versions after an abbreviation", {"--host", "n"}, {"none"}},
+        {"files and folders after --plugin", {"--plugin", "d"}, {"dumps"}},
+        {"OLD after --compare", {"--compare", "a"}, {"a.txt", "ab.txt"}},
+        {"live for OLD", {"--compare", "l"}, {"live"}},
+        {"NEW after OLD", {"--compare", "live", "dumps/"}, {"dumps/b.txt", "dumps/one"}},
+        {"OLD after an abbreviated --compare", {"--comp", "l"}, {"live"}},
+        {"OLD after an option's value", {"--host-version", "2013.0", "--compare", "a"}, {"a.txt", "ab.txt"}},
+        {"OLD after an option's value given with =", {"--host-version", "=", "2013.0", "--compare", "l"}, {"live"}},
+        {"a method after OLD and NEW", {"--compare", "live", "a.txt", "MacMod"}, {"MacModel"}},
+        {"a method without --compare", {"l"}, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(Complete(c.words), c.expected);
     }
+}
+
+// A name with blanks or shell characters is offered whole and never run, typed quoted or not, and
+// readline is asked to quote what it inserts as a file name.
+TEST_F(CompletionTest, BashOffersFileNamesWholeForTheShellToQuote) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> words;
+        std::vector<std::string> expected;
+    };
+    const std::string shellName = kShellName;
+    const Case cases[] = {
+        {"a name with a blank", {"--machine", "my"}, {"my file.txt"}},
+        {"typed in single quotes", {"--machine", "'my f"}, {"my file.txt"}},
+        {"typed in double quotes", {"--machine", "\"my f"}, {"my file.txt"}},
+        {"typed with a backslash", {"--machine", "my\\ f"}, {"my file.txt"}},
+        {"a name of shell characters", {"--machine", "x"}, {shellName}},
+        {"typed with a backslash before each", {"--machine", "x\\;\\$\\(touch"}, {shellName}},
+        {"as --compare's OLD", {"--compare", "x;"}, {shellName}},
+        {"after --plugin", {"--plugin", "x"}, {shellName}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Complete(c.words), c.expected);
+        EXPECT_EQ(asked_, "-o filenames\n");
+        EXPECT_NE(access((folder_ + "/pwned").c_str(), F_OK), 0);
+    }
+    // Words that are no file names are not handed over as such.
+    Complete({"Physical"});
+    EXPECT_EQ(asked_, "");
 }
 
 // Every option of --help is offered on "--".

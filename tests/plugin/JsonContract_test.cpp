@@ -56,6 +56,40 @@ TEST(JsonContractTest, OutputOfEveryMethodAndOfCallsKeepsTheSchema) {
     }
 }
 
+// --list --json: every declaration, in the order and the text of --list, keeps the schema.
+TEST(JsonContractTest, DeclarationsKeepTheSchema) {
+    CommandResult text = RunPluginHost("--list");
+    ASSERT_EQ(text.status, 0);
+    struct Case {
+        const char* name;
+        std::string arguments;
+    };
+    const Case cases[] = {
+        {"newest host", "--list --json"},
+        {"host of the legacy layout", "--list -j --host-version 2011.4"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CommandResult run = RunPluginHost(c.arguments);
+        ASSERT_EQ(run.status, 0);
+        json document = json::parse(run.output);
+        std::string declarations;
+        for (const auto& row : document["declarations"]) declarations += row["declaration"].get<std::string>() + "\n";
+        EXPECT_EQ(declarations, text.output);
+        EXPECT_FALSE(document.contains("methods"));
+        CommandResult check = Check(run.output);
+        EXPECT_EQ(check.output, "valid\n");
+        EXPECT_EQ(check.status, 0);
+    }
+    json document = json::parse(RunPluginHost("--list --json").output);
+    json processorCount;
+    for (const auto& row : document["declarations"])
+        if (row["name"] == "ProcessorCount") processorCount = row;
+    EXPECT_EQ(processorCount["result"], "integer");
+    ASSERT_EQ(processorCount["parameters"].size(), 1u);
+    EXPECT_EQ(processorCount["parameters"][0]["type"], "integer");
+}
+
 // Each round of a watch is one line, and each keeps the schema, its time in UTC.
 TEST(JsonContractTest, RoundsOfAWatchKeepTheSchema) {
     CommandResult run = RunPluginHost("--json --every 0.01 --count 3 " + kCalls);
@@ -83,6 +117,11 @@ TEST(JsonContractTest, SchemaRefusesWhatABrokenHostWouldPrint) {
     json methods = calls;
     methods.erase("calls");
     methods["methods"] = {{{"name", "OSName"}, {"declaration", "OSName as string"}, {"value", nullptr}}};
+    json declarations = calls;
+    declarations.erase("calls");
+    declarations["declarations"] = {
+        {{"name", "ProcessorCount"}, {"declaration", "ProcessorCount(mode as integer = 0) as integer"},
+         {"parameters", {{{"name", "mode"}, {"type", "integer"}, {"default", "0"}}}}, {"result", "integer"}}};
 
     struct Case {
         const char* name;
@@ -132,6 +171,18 @@ TEST(JsonContractTest, SchemaRefusesWhatABrokenHostWouldPrint) {
         {"both methods and calls", calls, [](json& d) { d["methods"] = json::array(); }, false},
         {"constant without its name", calls, [](json& d) { d["constants"][0].erase("name"); },
          false},
+        {"declarations", declarations, [](json&) {}, true},
+        {"a declaration that does not parse", declarations,
+         [](json& d) { d["declarations"][0] = {{"name", "X"}, {"declaration", "X as"}}; }, true},
+        {"declarations and calls", declarations, [](json& d) { d["calls"] = json::array(); }, false},
+        {"a declaration of no type the host has", declarations,
+         [](json& d) { d["declarations"][0]["result"] = "long"; }, false},
+        {"a result without parameters", declarations,
+         [](json& d) { d["declarations"][0].erase("parameters"); }, false},
+        {"a parameter without its type", declarations,
+         [](json& d) { d["declarations"][0]["parameters"][0].erase("type"); }, false},
+        {"not registered, with declarations", unregistered,
+         [](json& d) { d["declarations"] = json::array(); }, false},
         {"not registered", unregistered, [](json&) {}, true},
         {"not registered, with a module", unregistered, [](json& d) { d["module"] = "M"; }, false},
         {"method list", methods, [](json&) {}, true},

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <sstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -113,6 +114,27 @@ TEST(PluginHostTest, JsonNamesTheMethodsAndTheArguments) {
     }
 }
 
+// A constant of the module stands for its registered value as an argument, its name in any case.
+TEST(PluginHostTest, ConstantsOfTheModuleAreArguments) {
+    Outcome run = PluginHost("--json 'ProcessorCount(kProcessorCountPhysical)' "
+                             "'ProcessorCount( KPROCESSORCOUNTLOGICAL )' 'ProcessorCount(kProcessorCountDefault)'");
+    ASSERT_EQ(run.status, 0) << run.output;
+    auto report = nlohmann::json::parse(run.output);
+    std::map<std::string, int64_t> registered;
+    for (const auto& constant : report["constants"])
+        registered[constant["name"]] = std::stoll(constant["value"].get<std::string>());
+    nlohmann::json arguments = nlohmann::json::array();
+    for (const auto& call : report["calls"]) arguments.push_back(call["arguments"]);
+    EXPECT_EQ(arguments, (nlohmann::json{{registered["kProcessorCountPhysical"]},
+                                         {registered["kProcessorCountLogical"]},
+                                         {registered["kProcessorCountDefault"]}}));
+    // The same answers as the numbers written out.
+    EXPECT_EQ(PluginHost("-n 'ProcessorCount(kProcessorCountPhysical)' 'ProcessorCount(kProcessorCountLogical)'").output,
+              PluginHost("-n 'ProcessorCount(" + std::to_string(registered["kProcessorCountPhysical"]) +
+                         ")' 'ProcessorCount(" + std::to_string(registered["kProcessorCountLogical"]) + ")'")
+                  .output);
+}
+
 // --value prints the answers alone, one per line in call order; a watch prints a round a line, its
 // values tab-separated in call order.
 TEST(PluginHostTest, ValuesAlone) {
@@ -213,6 +235,28 @@ TEST(PluginHostTest, MisuseExitsTwoWithOneLine) {
         {"count in hexadecimal", "--every 1 --count 0x2 OSName", 2, "0x2"},
         {"count without every", "--count 2 OSName", 2, "--every"},
         {"sysroot that is no directory", "--sysroot /nonexistent/root OSName", 2, "/nonexistent/root"},
+        // The word objected to is named, not OLD taken for a call.
+        {"compare and describe", "--compare A B --describe", 2, "--compare cannot be combined with --describe"},
+        {"compare and list", "--compare A B --list", 2, "--compare cannot be combined with --list"},
+        {"compare and every", "--compare A B --every 1", 2, "--compare cannot be combined with --every"},
+        {"explain and describe", "--explain OSName --describe", 2, "--explain cannot be combined with --describe"},
+        {"list and describe", "--list --describe", 2, "--list cannot be combined with --describe"},
+        {"list and every", "--list --every 1 OSName", 2, "--list cannot be combined with --every"},
+        {"list and values", "--list -n OSName", 2, "--list cannot be combined with --value"},
+        {"constant the module lacks", "'ProcessorCount(kProcessorCountAll)'", 2,
+         "ProcessorCount(kProcessorCountAll): unknown constant kProcessorCountAll"},
+        // A number out of range is told in one wording, whoever takes it.
+        {"every out of range", "--every 0 OSName", 2,
+         "plugin-host: --every takes a number of seconds from above 0 to 86400, not 0\n"},
+        {"count out of range", "--every 1 --count 0 OSName", 2,
+         "plugin-host: --count takes a whole number of rounds from 1 to 9999999999999999999, not 0\n"},
+        {"jobs out of range", "--fleet / --jobs 0", 2,
+         "plugin-host: --jobs takes a whole number of processes from 1 to 1024, not 0\n"},
+        {"host version out of range, worded", "--host-version 10000", 2,
+         "plugin-host: --host-version takes a number from 0 to below 10000 or none, not 10000\n"},
+        {"argument out of range", "'ProcessorCount(2147483648)'", 2,
+         "plugin-host: ProcessorCount(2147483648): argument mode of ProcessorCount takes a whole "
+         "number from -2147483648 to 2147483647, not 2147483648\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
