@@ -81,7 +81,59 @@ std::optional<std::string> PieceBytes(size_t piece, const std::vector<FactRead>&
     return std::string(text->text());
 }
 
+// A place a reason names, as an origin is shown: kind, source, line, the columns it was cut at.
+nlohmann::json ReasonOriginJson(const macos::Origin& origin, const macos::Machine& machine) {
+    static const char* const kKinds[] = {"not given", "capture", "machine file", "live file",
+                                         "kernel call"};
+    nlohmann::json out = {{"kind", kKinds[size_t(origin.kind)]}};
+    const auto& sources = machine.origins.sources;
+    out["source"] = TextJson(origin.source < sources.size() ? sources[origin.source] : "?");
+    if (origin.line) out["line"] = origin.line;
+    if (origin.cutAt) out["cutAtColumns"] = origin.cutAt;
+    out["text"] = TextJson(PlaceText(origin, machine));
+    return out;
+}
+
+bool Matches(const host::Value& value, Fallback::Value fallback) {
+    auto number = [&value](double wanted) {
+        if (auto* i = std::get_if<int32_t>(&value)) return *i == wanted;
+        if (auto* l = std::get_if<int64_t>(&value)) return double(*l) == wanted;
+        if (auto* d = std::get_if<double>(&value)) return *d == wanted;
+        return false;
+    };
+    switch (fallback) {
+        case Fallback::Value::MinusOne: return number(-1);
+        case Fallback::Value::Zero: return number(0);
+        case Fallback::Value::One: return number(1);
+        case Fallback::Value::Null: return std::holds_alternative<host::NullString>(value);
+        case Fallback::Value::False: {
+            auto* b = std::get_if<bool>(&value);
+            return b && !*b;
+        }
+    }
+    return false;
+}
+
 }  // namespace
+
+std::string FallbackReason(const std::string& call, const host::Value& value,
+                           const std::vector<FactRead>& facts) {
+    auto parsed = host::ParseCall(call);
+    if (!parsed) return "";
+    bool failed = facts.empty();
+    for (const auto& fact : facts) failed = failed || !fact.reason.empty();
+    if (strcasecmp(parsed->name.c_str(), "_BusSpeed") == 0 && !Matches(value, Fallback::Value::MinusOne)) {
+        auto* response = std::get_if<int32_t>(&value);
+        if (response && *response < 0)
+            return std::string(kBusSpeedUnchanged) + ": a clock of 2^31 Hz or more reads negative";
+        return kBusSpeedUnchanged;
+    }
+    if (!failed) return "";
+    for (const auto& row : kFallbacks)
+        if (strcasecmp(parsed->name.c_str(), row.method) == 0 && Matches(value, row.value))
+            return row.text;
+    return "";
+}
 
 std::string OriginTextOf(const Explanation& explained, size_t index) {
     if (!explained.machine || index >= explained.facts.size()) return "not given";
@@ -107,6 +159,7 @@ Explanation ExplainCall(const host::Module& module, const std::string& call) {
     explained.error = result.error;
     auto machine = macos::CurrentMachine(FactsNeeded(calls), macos::Origins::Given);
     explained.facts = FactsOfCalls(calls, machine);
+    if (explained.value) explained.reason = FallbackReason(call, *explained.value, explained.facts);
     explained.machine = std::move(machine);
     return explained;
 }
@@ -147,6 +200,7 @@ MachineIDExplanation ExplainMachineID(const host::Module& module) {
             uint32_t encoding = i == 2 ? 0x0600 : 0x08000100;  // the model is ASCII
             e.value = piece.bytes ? host::Value(host::StringValue{*piece.bytes, encoding})
                                   : host::Value(host::NullString{});
+            e.reason = FallbackReason(row.method, *e.value, e.facts);
         }
         if (piece.bytes) out.hashed += *piece.bytes;
         out.pieces.push_back(std::move(piece));
@@ -163,12 +217,15 @@ std::vector<std::string> ExplanationLines(const Explanation& explained,
         return lines;
     }
     lines.push_back(host::Printable(explained.call) + " = " + host::ValueText(*explained.value));
+    if (!explained.reason.empty()) lines.push_back("  reason: " + host::Printable(explained.reason));
     auto facts = [&lines](const Explanation& e, const std::string& indent) {
         for (size_t i = 0; i < e.facts.size(); ++i) {
             lines.push_back(indent + host::Printable(e.facts[i].call));
             // An entry found is named by the call itself.
             if (e.facts[i].key.kind != FactKey::Kind::Entry)
                 lines.push_back(indent + "  answer: " + host::Printable(e.facts[i].answer));
+            if (!e.facts[i].reason.empty())
+                lines.push_back(indent + "  reason: " + host::Printable(e.facts[i].reason));
             lines.push_back(indent + "  from: " + host::Printable(OriginTextOf(e, i)));
         }
     };
@@ -185,6 +242,8 @@ std::vector<std::string> ExplanationLines(const Explanation& explained,
                             SpacedHex(*piece.bytes));
         else
             lines.push_back(head + piece.missing);
+        if (!piece.explained.reason.empty())
+            lines.push_back("    reason: " + host::Printable(piece.explained.reason));
         facts(piece.explained, "    ");
     }
     lines.push_back("  hashed: " + SpacedHex(machineID->hashed));
@@ -204,14 +263,21 @@ nlohmann::json ExplanationJson(const Explanation& explained,
         return out;
     }
     out["value"] = ValueJson(*explained.value);
+    if (!explained.reason.empty()) out["reason"] = TextJson(explained.reason);
     auto facts = [](const Explanation& e) {
         nlohmann::json list = nlohmann::json::array();
         for (size_t i = 0; i < e.facts.size(); ++i) {
             nlohmann::json origin = OriginJsonOf(e, i);
             origin["text"] = TextJson(OriginTextOf(e, i));
-            list.push_back({{"serviceCall", TextJson(e.facts[i].call)},
-                            {"answer", TextJson(e.facts[i].answer)},
-                            {"origin", origin}});
+            nlohmann::json one = {{"serviceCall", TextJson(e.facts[i].call)},
+                                  {"answer", TextJson(e.facts[i].answer)},
+                                  {"origin", origin}};
+            if (!e.facts[i].reason.empty()) {
+                one["reason"] = TextJson(e.facts[i].reason);
+                if (e.facts[i].reasonOrigin.Given() && e.machine)
+                    one["reasonOrigin"] = ReasonOriginJson(e.facts[i].reasonOrigin, *e.machine);
+            }
+            list.push_back(one);
         }
         return list;
     };
@@ -229,6 +295,7 @@ nlohmann::json ExplanationJson(const Explanation& explained,
             one["value"] = nullptr;
             one["leftOut"] = piece.missing;
         }
+        if (!piece.explained.reason.empty()) one["reason"] = TextJson(piece.explained.reason);
         one["facts"] = facts(piece.explained);
         pieces.push_back(one);
     }

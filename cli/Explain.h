@@ -23,9 +23,65 @@ struct Explanation {
     std::optional<host::Value> value;  // absent: the call could not be evaluated
     std::string error;                 // why not
     std::vector<FactRead> facts;
+    // Why the value is the method's failure value or passes a figure on as it is (see
+    // kFallbacks), for people; "" when it is neither.
+    std::string reason;
     // The facts' machine, for their origins, made only when asked (OriginTextOf, OriginJsonOf).
     std::shared_ptr<const macos::Machine> machine;
 };
+
+// The documented failure values of the methods, one row a method and value: when a call gives
+// it and a fact it read failed (or it read none), the row says why.
+struct Fallback {
+    enum class Value { MinusOne, Zero, One, Null, False };
+    const char* method;
+    Value value;
+    const char* text;
+};
+constexpr Fallback kFallbacks[] = {
+    {"PhysicalRAM", Fallback::Value::MinusOne, "answers -1 when the installed memory is not known"},
+    {"LogicalRAM", Fallback::Value::MinusOne, "answers -1 when the logical memory size is not known"},
+    {"AvailableRAM", Fallback::Value::MinusOne, "answers -1 when the free memory is not known"},
+    {"CPUSpeed", Fallback::Value::MinusOne, "answers -1 when the processor clock is not known"},
+    {"_CPUSpeedHz", Fallback::Value::MinusOne, "answers -1 when the processor clock is not known"},
+    {"BusSpeed", Fallback::Value::MinusOne, "answers -1 when the bus clock is not known"},
+    {"_BusSpeed", Fallback::Value::MinusOne, "answers -1 when the bus clock is not known"},
+    {"ProcessorCount", Fallback::Value::One, "answers 1 when the count is not known"},
+    {"ProcessorCount", Fallback::Value::Zero, "answers 0 (modes 1 and 2) when the count is not known"},
+    {"_CPUCount", Fallback::Value::Zero, "answers 0 when the processor services know no count"},
+    {"_CurrentProcessorSpeed", Fallback::Value::Zero, "answers 0 when the processor services know no speed"},
+    {"_MaximumProcessorSpeed", Fallback::Value::Zero, "answers 0 when the processor services know no speed"},
+    {"_MinimumProcessorSpeed", Fallback::Value::Zero, "answers 0 when the processor services know no speed"},
+    {"MacVRAMSize", Fallback::Value::Zero, "answers 0 when no display reports a video memory size"},
+    {"MacUUID", Fallback::Value::Null, "answers null when the platform gives no UUID"},
+    {"MacSerialNumber", Fallback::Value::Null, "answers null when the platform gives no serial"},
+    {"MacModel", Fallback::Value::Null, "answers null when the platform gives no model"},
+    {"MACAddress", Fallback::Value::Null, "answers null when no interface gives an address"},
+    {"MACAddressString", Fallback::Value::Null, "answers null when no interface gives an address"},
+    {"HardDiscSerial", Fallback::Value::Null, "answers null when no disk reports a serial"},
+    {"CPUBrandString", Fallback::Value::Null, "answers null when the system gives no processor type"},
+    {"_GetCPUName", Fallback::Value::Null, "answers null when the system gives no processor type"},
+    {"UserName", Fallback::Value::Null, "answers null for an empty name or a failed query"},
+    {"ShortUsername", Fallback::Value::Null, "answers null for an empty name or a failed query"},
+    {"ComputerName", Fallback::Value::Null, "answers null for an empty name or a failed query"},
+    {"HostName", Fallback::Value::Null, "answers null for an empty name or a failed query"},
+    {"SystemFont", Fallback::Value::Null, "answers null when no system font is known"},
+    {"MacHasHardwareAcceleratedCoreImage", Fallback::Value::False,
+     "answers false when no renderer of the main display offers GL_ARB_fragment_program"},
+    {"isLeopard", Fallback::Value::False, "answers false when the version is not known"},
+    {"isSnowLeopard", Fallback::Value::False, "answers false when the version is not known"},
+    {"isLion", Fallback::Value::False, "answers false when the version is not known"},
+    {"isMountainLion", Fallback::Value::False, "answers false when the version is not known"},
+    {"isMavericks", Fallback::Value::False, "answers false when the version is not known"},
+    {"isSyrah", Fallback::Value::False, "answers false when the version is not known"},
+};
+// What _BusSpeed answers when it answers: the response, as it is.
+constexpr char kBusSpeedUnchanged[] =
+    "answers Gestalt \"bclk\"'s response unchanged, by design";
+
+// The call-level reason of an explanation evaluated to this value (see Explanation::reason).
+std::string FallbackReason(const std::string& call, const host::Value& value,
+                           const std::vector<FactRead>& facts);
 
 // The origin of the fact at this index, as text (see OriginText) and as JSON (see OriginJson).
 std::string OriginTextOf(const Explanation& explained, size_t index);

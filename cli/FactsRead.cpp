@@ -225,6 +225,189 @@ Origin OriginOf(const FactKey& key, const Machine& m) {
     return {};
 }
 
+// Which captures state a fact, one row a fact: a Gestalt selector, a sysctl name, a single fact
+// or a registry property (by its name; "Serial Number" within "Device Characteristics"), as the
+// README's "Which source gives which fact" says. A machine file may state any of them.
+struct StatedBy {
+    Kind kind;
+    macos::OSType selector;  // Gestalt
+    const char* name;        // sysctl name or property name
+    SingleFact single;
+    const char* text;        // "an ioreg or System Report states the platform serial"
+};
+constexpr SingleFact kNoSingle = SingleFact::Count;
+constexpr StatedBy kStatedBy[] = {
+    {Kind::Gestalt, macos::FourCharCode("sys1"), "", kNoSingle, "an ioreg, sysctl, sw_vers or System Report states the OS version"},
+    {Kind::Gestalt, macos::FourCharCode("sys2"), "", kNoSingle, "an ioreg, sysctl, sw_vers or System Report states the OS version"},
+    {Kind::Gestalt, macos::FourCharCode("sys3"), "", kNoSingle, "an ioreg, sysctl, sw_vers or System Report states the OS version"},
+    {Kind::Gestalt, macos::FourCharCode("sysv"), "", kNoSingle, "an ioreg, sysctl, sw_vers or System Report states the OS version (10.x only)"},
+    {Kind::Gestalt, macos::FourCharCode("ramm"), "", kNoSingle, "a sysctl (hw.memsize) or System Report states the memory size"},
+    {Kind::Gestalt, macos::FourCharCode("ram "), "", kNoSingle, "a sysctl (hw.memsize) or System Report states the memory size"},
+    {Kind::Gestalt, macos::FourCharCode("lram"), "", kNoSingle, "a sysctl (hw.memsize) or System Report states the memory size"},
+    {Kind::Gestalt, macos::FourCharCode("mclk"), "", kNoSingle, "a sysctl (hw.cpufrequency) or System Report states the processor clock"},
+    {Kind::Gestalt, macos::FourCharCode("pclk"), "", kNoSingle, "a sysctl (hw.cpufrequency) or System Report states the processor clock"},
+    {Kind::Gestalt, macos::FourCharCode("bclm"), "", kNoSingle, "a sysctl (hw.busfrequency) or System Report states the bus clock"},
+    {Kind::Gestalt, macos::FourCharCode("bclk"), "", kNoSingle, "a sysctl (hw.busfrequency) or System Report states the bus clock"},
+    {Kind::Gestalt, macos::FourCharCode("cput"), "", kNoSingle, "a PowerPC's sysctl (hw.cputype 18, hw.cpusubtype) states the processor type"},
+    {Kind::Sysctl, 0, "hw.ncpu", kNoSingle, "a sysctl or System Report states the logical processors"},
+    {Kind::Sysctl, 0, "hw.logicalcpu", kNoSingle, "a sysctl or System Report states the logical processors"},
+    {Kind::Sysctl, 0, "hw.physicalcpu", kNoSingle, "a sysctl or System Report states the physical cores"},
+    {Kind::Single, 0, "", SingleFact::PageSize, "a vm_stat states the page size"},
+    {Kind::Single, 0, "", SingleFact::FreePages, "a vm_stat states the free pages"},
+    {Kind::Single, 0, "", SingleFact::MPProcessors, "a sysctl (hw.ncpu) states the processors"},
+    {Kind::Single, 0, "", SingleFact::CurrentProcessorMHz, "a sysctl (hw.cpufrequency) states the current speed"},
+    {Kind::Single, 0, "", SingleFact::MaximumProcessorMHz, "a sysctl (hw.cpufrequency_max) states the maximum speed"},
+    {Kind::Single, 0, "", SingleFact::MinimumProcessorMHz, "a sysctl (hw.cpufrequency_min) states the minimum speed"},
+    {Kind::Single, 0, "", SingleFact::UserFullName, "an ioreg or System Report states the console user's names"},
+    {Kind::Single, 0, "", SingleFact::UserShortName, "an ioreg or System Report states the console user's names"},
+    {Kind::Single, 0, "", SingleFact::ComputerName, "a System Report states the computer name"},
+    {Kind::Single, 0, "", SingleFact::HostName, "a sysctl (kern.hostname) states the host name"},
+    {Kind::Single, 0, "", SingleFact::SystemFont, "only a machine file states the system font"},
+    {Kind::Property, 0, "IOPlatformSerialNumber", kNoSingle, "an ioreg or System Report states the platform serial"},
+    {Kind::Property, 0, "IOPlatformUUID", kNoSingle, "an ioreg or System Report states the platform UUID"},
+    {Kind::Property, 0, "model", kNoSingle, "an ioreg, sysctl (hw.model) or System Report states the model"},
+    {Kind::Property, 0, "IOMACAddress", kNoSingle, "an ioreg or System Report (en0) states the interface's address"},
+    {Kind::Property, 0, "Serial Number", kNoSingle, "an ioreg or System Report states the disk serial"},
+    {Kind::Property, 0, "Device Characteristics", kNoSingle, "an ioreg or System Report states the disk serial"},
+    {Kind::Property, 0, "IOFBMemorySize", kNoSingle, "an ioreg states the video memory"},
+    {Kind::Property, 0, "VRAM,totalsize", kNoSingle, "an ioreg states the video memory"},
+    {Kind::File, 0, "", kNoSingle, "only a machine file's \"files\" states a file"},
+};
+
+std::string StatedByText(const FactKey& key, const Machine& m) {
+    std::string property;
+    if (key.kind == Kind::Property || key.kind == Kind::MissingProperty)
+        property = !key.name.empty() ? key.name
+                                     : m.ioRegistry.entries[key.entry].properties[key.property].first;
+    for (const auto& row : kStatedBy) {
+        bool same = false;
+        switch (key.kind) {
+            case Kind::Gestalt: same = row.kind == Kind::Gestalt && row.selector == key.selector; break;
+            case Kind::Sysctl: same = row.kind == Kind::Sysctl && key.name == row.name; break;
+            case Kind::Single: same = row.kind == Kind::Single && row.single == key.single; break;
+            case Kind::Property:
+            case Kind::MissingProperty: same = row.kind == Kind::Property && property == row.name; break;
+            case Kind::File: same = row.kind == Kind::File; break;
+            case Kind::Entry: break;
+        }
+        if (same) return row.text;
+    }
+    switch (key.kind) {
+        case Kind::Gestalt:
+            return "only a machine file states Gestalt \"" + macos::described::SelectorKey(key.selector) + "\"";
+        case Kind::Sysctl: return "a sysctl or machine file states " + key.name;
+        case Kind::Property:
+        case Kind::MissingProperty: return "an ioreg or machine file states \"" + property + "\"";
+        default: return "a machine file states it";
+    }
+}
+
+// A memory size or clock a file states that the 32-bit figure asked for cannot hold: the
+// megahertz (or mebibyte) figure beside it, stated, and what it comes to.
+struct WiderFigure {
+    macos::OSType asked, stated;
+    uint64_t scale;
+    const char* what;
+};
+constexpr WiderFigure kWiderFigures[] = {
+    {macos::FourCharCode("ram "), macos::FourCharCode("ramm"), 1024 * 1024, "the 32-bit byte count \"ram \""},
+    {macos::FourCharCode("lram"), macos::FourCharCode("ramm"), 1024 * 1024, "the 32-bit logical size \"lram\""},
+    {macos::FourCharCode("pclk"), macos::FourCharCode("mclk"), 1000000, "the 32-bit hertz figure \"pclk\""},
+    {macos::FourCharCode("bclk"), macos::FourCharCode("bclm"), 1000000, "the 32-bit hertz figure \"bclk\""},
+};
+
+Origin ReplacedOrigin(const FactKey& key, const Machine& m) {
+    auto in = [](const auto& map, const auto& k) {
+        auto found = map.find(k);
+        return found == map.end() ? Origin{} : found->second;
+    };
+    switch (key.kind) {
+        case Kind::Gestalt: return in(m.origins.replacedGestalt, key.selector);
+        case Kind::Sysctl: return in(m.origins.replacedSysctl, key.name);
+        case Kind::Single: return in(m.origins.replacedSingle, key.single);
+        default: return {};
+    }
+}
+
+// Whether the model states the fact at all.
+bool Stated(const FactKey& key, const Machine& m) {
+    switch (key.kind) {
+        case Kind::Gestalt: return m.gestalt.count(key.selector) != 0;
+        case Kind::Sysctl: return m.sysctlIntegers.count(key.name) != 0;
+        case Kind::Single: {
+            bool stated = false;
+            macos::EachSingleFact([&](auto field, SingleFact fact) {
+                if (fact == key.single) stated = bool(m.*field);
+            });
+            return stated;
+        }
+        case Kind::Entry: return true;
+        case Kind::MissingProperty: return false;
+        case Kind::Property: {
+            if (key.name.empty()) return true;
+            const auto& value = m.ioRegistry.entries[key.entry].properties[key.property].second;
+            if (value.kind() != macos::plist::Node::Kind::Dict) return false;
+            for (const auto& [member, inner] : value.entries())
+                if (member == key.name) return true;
+            return false;
+        }
+        case Kind::File: return m.files.count(key.name) != 0;
+    }
+    return false;
+}
+
+// Why the fact's answer fails, or may not be what the Mac holds; "" when it is stated whole.
+std::string ReasonOf(FactRead& fact, const Machine& m, bool live) {
+    const FactKey& key = fact.key;
+    const Origin& origin = fact.origin;
+    if (key.kind == Kind::Entry) return "";
+    // The line alone: the reason says where it was cut.
+    auto line = [&m](Origin at) {
+        at.cutAt = 0;
+        return PlaceText(at, m);
+    };
+    if (!Stated(key, m)) {
+        if (key.kind == Kind::Gestalt)
+            for (const auto& row : kWiderFigures) {
+                auto stated = m.gestalt.find(row.stated);
+                if (row.asked != key.selector || stated == m.gestalt.end()) continue;
+                uint64_t figure = uint64_t(uint32_t(stated->second.response)) * row.scale;
+                if (figure <= UINT32_MAX) continue;
+                auto at = m.origins.gestalt.find(row.stated);
+                Origin where = at == m.origins.gestalt.end() ? Origin{} : at->second;
+                fact.reasonOrigin = where;
+                return "stated (" + PlaceText(where, m) + ") but does not fit: " +
+                       std::to_string(figure) + ", which " + row.what + " cannot hold";
+            }
+        // A dictionary on a cut line may have held the key past the cut.
+        if (key.kind == Kind::Property && origin.cutAt)
+            return "stated on a line cut at " + std::to_string(origin.cutAt) + " columns (" +
+                   line(origin) + "), without \"" + key.name + "\" before the cut";
+        if (live) {
+            if (origin.kind == OriginKind::LiveFile)
+                return "not read: " + PlaceText(origin, m) + " cannot be read";
+            return "the system does not say";
+        }
+        return "not stated by any file given: " + StatedByText(key, m);
+    }
+    if (key.kind == Kind::Gestalt) {
+        auto found = m.gestalt.find(key.selector);
+        if (found->second.result != macos::noErr)
+            return "stated (" + PlaceText(origin, m) + ") as failing with result " +
+                   std::to_string(found->second.result);
+    }
+    if (origin.cutAt)
+        return "stated on a line cut at " + std::to_string(origin.cutAt) + " columns (" +
+               line(origin) + "): the value may be only its start";
+    Origin replaced = ReplacedOrigin(key, m);
+    if (replaced.Given()) {
+        fact.reasonOrigin = replaced;
+        return "stated twice with different values: " + PlaceText(origin, m) + " kept, " +
+               PlaceText(replaced, m) + " differs";
+    }
+    return "";
+}
+
 std::optional<FactKey> KeyOfCall(std::string_view call, const EntryIndex& index) {
     const Machine& m = index.machine();
     FactKey key;
@@ -375,13 +558,39 @@ std::vector<FactRead> FactsOfCalls(const std::vector<std::string>& calls,
     std::vector<FactRead> facts;
     EntryIndex index(shared);
     const Machine& machine = *shared;
+    bool live = ReadLive(machine);
     for (const auto& call : calls) {
         auto key = KeyOfCall(call, index);
         if (!key) continue;
-        FactRead fact{call, *key, Answer(*key, machine), OriginOf(*key, machine)};
+        FactRead fact{call, *key, Answer(*key, machine), OriginOf(*key, machine), {}, {}};
+        fact.reason = ReasonOf(fact, machine, live);
         facts.push_back(std::move(fact));
     }
     return facts;
+}
+
+bool ReadLive(const Machine& machine) {
+    if (machine.origins.sources.empty()) return true;
+    auto liveIn = [](const auto& map) {
+        for (const auto& [key, origin] : map)
+            if (origin.kind == OriginKind::LiveFile || origin.kind == OriginKind::KernelCall)
+                return true;
+        return false;
+    };
+    return liveIn(machine.origins.gestalt) || liveIn(machine.origins.sysctl) ||
+           liveIn(machine.origins.single) || liveIn(machine.origins.files);
+}
+
+std::string PlaceText(const Origin& origin, const Machine& machine) {
+    if (!origin.Given()) return "not given";
+    const auto& sources = machine.origins.sources;
+    std::string source = origin.source < sources.size() ? sources[origin.source] : "?";
+    if (origin.kind == OriginKind::KernelCall) return "kernel call " + source;
+    if (origin.line) source.append(":").append(std::to_string(origin.line));
+    if (origin.cutAt)
+        source.append(", line ").append(std::to_string(origin.line)).append(" cut at ")
+            .append(std::to_string(origin.cutAt)).append(" columns");
+    return origin.kind == OriginKind::LiveFile ? "read " + source : source;
 }
 
 std::string OriginText(const FactRead& fact, const Machine& machine) {

@@ -30,6 +30,12 @@ struct FactRead {
     FactKey key;
     std::string answer;  // what the model answers, for people (unescaped)
     macos::Origin origin;
+    // Why the answer fails or may not be what the Mac holds, for people (unescaped; "" when the
+    // fact is stated whole): not stated (and which captures state it), stated but not fitting,
+    // cut, or stated twice. reasonOrigin: a place the reason names besides origin (the statement
+    // a later file replaced), or none.
+    std::string reason;
+    macos::Origin reasonOrigin;
 };
 
 // The groups of facts the calls of the log need, so a live machine is read for them alone.
@@ -44,5 +50,12 @@ std::vector<FactRead> FactsOfCalls(const std::vector<std::string>& calls,
 std::string OriginText(const FactRead& fact, const macos::Machine& machine);
 // The same as JSON: {"kind", "source", "line", "jsonPath", "text"}, the keys that apply.
 nlohmann::json OriginJson(const FactRead& fact, const macos::Machine& machine);
+// An origin alone as "FILE:LINE" (with ", line N cut at M columns" where it was cut), "read
+// FILE", "kernel call NAME" or "not given".
+std::string PlaceText(const macos::Origin& origin, const macos::Machine& machine);
+
+// Whether the machine was read live (its origins name files it read and calls it made, or none
+// at all): a fact it lacks is one the system did not say, not one no file stated.
+bool ReadLive(const macos::Machine& machine);
 
 }  // namespace cli

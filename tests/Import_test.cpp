@@ -554,8 +554,9 @@ TEST(ImportTest, HwModelFillsThePlatformOnlyWhereNoCaptureGivesOne) {
     };
     const Case cases[] = {
         {"sysctl alone", {sysctl}, "IOPlatformExpertDevice (hw.model)", std::string("Macmini3,1\0", 11), false},
-        {"sysctl, then the registry", {sysctl, withModel}, "P", "Macmini3,1", true},
-        {"the registry, then sysctl", {withModel, sysctl}, "P", "Macmini3,1", true},
+        // The machine file's model, written as text, is held as the registry holds it.
+        {"sysctl, then the registry", {sysctl, withModel}, "P", std::string("Macmini3,1\0", 11), true},
+        {"the registry, then sysctl", {withModel, sysctl}, "P", std::string("Macmini3,1\0", 11), true},
         {"a registry without a model", {withoutModel, sysctl}, "P", std::string("Macmini3,1\0", 11), true},
     };
     for (const auto& c : cases) {

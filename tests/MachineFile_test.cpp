@@ -218,6 +218,24 @@ TEST(MachineFileTest, HandWrittenForms) {
          with([](Machine& m) {
              m.ioRegistry.entries.push_back({"a", {}, {}, "", false, false});
          })},
+        // The model as text is stored as the registry holds it, data ending in a NUL; the serial
+        // is a string there already.
+        {"the platform's model as text",
+         R"({"ioRegistry": {"entries": [{"name": "p", "classes": ["IOPlatformExpertDevice"],
+             "properties": {"model": "Macmini3,1", "IOPlatformSerialNumber": "YM9034YS19X"}}]}})",
+         with([](Machine& m) {
+             macos::IORegistryEntryModel entry{"p", {"IOPlatformExpertDevice"}, {}, "", false, false};
+             macos::AddProperty(entry, "model", macos::PropertyData(std::string("Macmini3,1\0", 11)), {});
+             macos::AddProperty(entry, "IOPlatformSerialNumber", macos::PropertyString("YM9034YS19X"), {});
+             m.ioRegistry.entries.push_back(std::move(entry));
+         })},
+        {"another entry's model stays text",
+         R"({"ioRegistry": {"entries": [{"name": "q", "properties": {"model": "x"}}]}})",
+         with([](Machine& m) {
+             macos::IORegistryEntryModel entry{"q", {}, {}, "", false, false};
+             macos::AddProperty(entry, "model", macos::PropertyString("x"), {});
+             m.ioRegistry.entries.push_back(std::move(entry));
+         })},
         {"a renderer creates contexts unless told", R"({"renderers": [{"displayMask": 1}]})",
          with([](Machine& m) {
              m.renderers.push_back({1, true, std::nullopt});
@@ -230,6 +248,19 @@ TEST(MachineFileTest, HandWrittenForms) {
         EXPECT_TRUE(read.warnings.empty());
         ExpectSameMachine(read.machine, c.expected);
     }
+}
+
+// The model written as text reads back, written and read again, as the same machine.
+TEST(MachineFileTest, ThePlatformsModelAsTextRoundTrips) {
+    Imported read = ReadMachineFile(
+        R"({"ioRegistry": {"entries": [{"name": "p", "classes": ["IOPlatformExpertDevice"],
+            "properties": {"model": "Macmini3,1"}}]}})");
+    ASSERT_FALSE(read.error) << read.error->message;
+    std::string written = WriteMachineFile(read.machine);
+    Imported again = ReadMachineFile(written);
+    ASSERT_FALSE(again.error) << again.error->message;
+    ExpectSameMachine(again.machine, read.machine);
+    EXPECT_EQ(WriteMachineFile(again.machine), written);
 }
 
 TEST(MachineFileTest, ErrorsNameTheirLine) {

@@ -63,6 +63,12 @@ struct FactOrigins {
     std::map<std::string, Origin> sysctl;
     std::map<SingleFact, Origin> single;
     std::map<std::string, Origin> files;
+    // Where a later file replaced a fact an earlier one stated with another value (the merge of
+    // files, key by key): the statement replaced, by key. Empty, at no cost, while no file
+    // replaces another's value.
+    std::map<OSType, Origin> replacedGestalt;
+    std::map<std::string, Origin> replacedSysctl;
+    std::map<SingleFact, Origin> replacedSingle;
 
     Origin& Of(SingleFact fact) { return single[fact]; }
     Origin Of(SingleFact fact) const {

@@ -17,6 +17,25 @@ Origin OriginIn(const std::map<Key, Origin>& origins, const Key& key) {
     return found == origins.end() ? Origin{} : found->second;
 }
 
+// Records where an earlier statement of a fact stood when a later file replaces it with another
+// value; nothing is kept when the values agree or the earlier one has no origin.
+template <typename Key>
+void NoteReplaced(std::map<Key, Origin>& replaced, const Key& key, const Origin& earlier,
+                  bool differs) {
+    if (differs && earlier.Given()) replaced[key] = earlier;
+}
+
+bool SameValue(const GestaltAnswer& a, const GestaltAnswer& b) {
+    return a.response == b.response && a.result == b.result;
+}
+bool SameValue(const SystemFont& a, const SystemFont& b) {
+    return a.family == b.family && a.name == b.name;
+}
+template <typename Value>
+bool SameValue(const Value& a, const Value& b) {
+    return a == b;
+}
+
 }  // namespace
 
 void Merge(Imported& into, Imported later) {
@@ -24,8 +43,13 @@ void Merge(Imported& into, Imported later) {
     Machine& l = later.machine;
     bool takeVersion =
         later.versionOrigin != VersionOrigin::None && later.versionOrigin >= into.versionOrigin;
+    // The version an earlier file stated, to tell a later file's different one.
+    std::map<OSType, std::pair<GestaltAnswer, Origin>> earlierVersion;
     if (takeVersion) {
         for (OSType selector : kVersionSelectors) {
+            auto stated = m.gestalt.find(selector);
+            if (stated != m.gestalt.end())
+                earlierVersion[selector] = {stated->second, OriginIn(m.origins.gestalt, selector)};
             m.gestalt.erase(selector);
             m.origins.gestalt.erase(selector);
         }
@@ -33,16 +57,31 @@ void Merge(Imported& into, Imported later) {
     }
     for (auto& [selector, answer] : l.gestalt)
         if (!IsVersionSelector(selector) || takeVersion) {
+            auto stated = m.gestalt.find(selector);
+            auto version = earlierVersion.find(selector);
+            if (stated != m.gestalt.end())
+                NoteReplaced(m.origins.replacedGestalt, selector,
+                             OriginIn(m.origins.gestalt, selector), !SameValue(stated->second, answer));
+            else if (version != earlierVersion.end())
+                NoteReplaced(m.origins.replacedGestalt, selector, version->second.second,
+                             !SameValue(version->second.first, answer));
             m.gestalt[selector] = answer;
             m.origins.gestalt[selector] = OriginIn(l.origins.gestalt, selector);
         }
     // A later file's single fact replaces the earlier one, its origin with it.
     EachSingleFact([&m, &l](auto field, SingleFact fact) {
         if (!(l.*field)) return;
+        if (m.*field)
+            NoteReplaced(m.origins.replacedSingle, fact, m.origins.Of(fact),
+                         !SameValue(*(m.*field), *(l.*field)));
         m.*field = std::move(l.*field);
         m.origins.Of(fact) = l.origins.Of(fact);
     });
     for (auto& [name, value] : l.sysctlIntegers) {
+        auto stated = m.sysctlIntegers.find(name);
+        if (stated != m.sysctlIntegers.end())
+            NoteReplaced(m.origins.replacedSysctl, name, OriginIn(m.origins.sysctl, name),
+                         stated->second != value);
         m.sysctlIntegers[name] = value;
         m.origins.sysctl[name] = OriginIn(l.origins.sysctl, name);
     }

@@ -1,8 +1,9 @@
 // The machine file is parsed into the JSON tree of JsonTree.h, which keeps each key's line, so
-// that every warning and error can name it; the parse stops at the first syntax error, at a
 // repeated key and at nesting deeper than kMachineFileDepth. Writing goes through nlohmann's ordered
 // objects, so keys come out in the order the model lists its facts.
 #include "macos/sources/described/formats/MachineFile.h"
+
+#include "macos/sources/described/facts/PlatformEntry.h"
 
 #include <cmath>
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include "codecs/HexBytes.h"
 #include "codecs/MacRoman.h"
 #include "codecs/Utf8.h"
+#include "macos/sources/described/facts/PlatformEntry.h"
 #include "macos/sources/described/formats/JsonTree.h"
 #include "macos/sources/described/formats/KeyPositions.h"
 #include "macos/sources/described/formats/TextLines.h"
@@ -404,6 +406,13 @@ class ModelReader {
                 }
             }
             if (failed()) return;
+            // The platform's model as a person writes it, text, stored as the registry holds it:
+            // data ending in a NUL, as the sysctl reader's platform entry holds hw.model. Its
+            // serial and UUID are strings in the registry, as written.
+            if (IsPlatform(entry))
+                for (auto& [name, node] : entry.properties)
+                    if (name == "model" && node.kind() == plist::Node::Kind::String)
+                        node = PropertyData(std::string(node.text()) + std::string(1, '\0'));
             if (!named || entry.name.empty()) return Error(item, "an entry needs a \"name\"");
             if (!names.Insert(entry.name, nameAt))
                 return Error(item, "the entry name " + Quoted(entry.name) + " is used twice");
