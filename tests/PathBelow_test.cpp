@@ -125,19 +125,30 @@ TEST_F(PathBelowTest, NoSwapOfAComponentLeadsOutOfTheRoot) {
                     ++swaps;
             }
         });
-        int found = 0, escaped = 0;
+        int escaped = 0;
         for (int round = 0; round < testing_support::Rounds(20000) || swaps < 100; ++round) {
             bool notFound = false;
             int fd = resolver.open(rootFd_, "/a/hostname", notFound);
-            ino_t inode = Inode(fd);
-            found += inode == inside;
-            escaped += inode == outside;
+            escaped += Inode(fd) == outside;
             if (fd >= 0) close(fd);
         }
         stop = true;
         swapper.join();
         EXPECT_EQ(escaped, 0);
-        EXPECT_GT(found, 0);
+        // Held still, with the directory back at its name, the same resolution finds the file: the
+        // resolver refuses only what leads out, whether or not it won any race above (on a busy
+        // machine the swapper may have won every one).
+        struct stat status {};
+        ASSERT_EQ(lstat((root_ + "/a").c_str(), &status), 0);
+        if (S_ISLNK(status.st_mode)) {
+            ASSERT_EQ(renameat2(AT_FDCWD, (root_ + "/a").c_str(), AT_FDCWD, (root_ + "/b").c_str(),
+                                RENAME_EXCHANGE),
+                      0);
+        }
+        bool notFound = false;
+        int fd = resolver.open(rootFd_, "/a/hostname", notFound);
+        EXPECT_EQ(Inode(fd), inside);
+        if (fd >= 0) close(fd);
     }
 }
 
