@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "macos/model/IORegistry.h"
+#include "tests/support/Rounds.h"
 
 namespace macos::plist {
 
@@ -651,6 +652,38 @@ std::string NestedDicts(int depth) {
     body += "<true/>";
     for (int i = 0; i < depth; ++i) body += "</dict>";
     return InPlist(body);
+}
+
+// Repeats are told apart by a table, not by comparing each name with every earlier one: a tag of
+// many attributes and a dictionary of many keys read in time linear in the text (or are refused
+// for their one repeat, however far apart). Compared pairwise, the native leg's sizes would take
+// many minutes, which the suite's time-out catches; the slow legs read an eighth of them.
+TEST(PropertyListXMLTest, ManyAttributesAndKeysAreToldApartInLinearTime) {
+    const int count = testing_support::Rounds(8) * 75000;
+    std::string attributes, keys;
+    for (int i = 0; i < count; ++i) {
+        attributes += " a" + std::to_string(i) + "=''";
+        keys += "<key>k" + std::to_string(i) + "</key><true/>";
+    }
+    struct Case {
+        const char* name;
+        std::string document;
+        bool read;
+    };
+    const Case cases[] = {
+        {"attributes", "<plist" + attributes + "><true/></plist>", true},
+        {"attributes, the first again at the end", "<plist" + attributes + " a0=''><true/></plist>", false},
+        {"keys", InPlist("<dict>" + keys + "</dict>"), true},
+        {"keys, the first again at the end", InPlist("<dict>" + keys + "<key>k0</key><false/></dict>"), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<Node> read = ParseXMLPropertyList(c.document);
+        ASSERT_EQ(read.has_value(), c.read);
+        if (read && read->kind() == Node::Kind::Dict) {
+            EXPECT_EQ(read->entries().size(), size_t(count));
+        }
+    }
 }
 
 TEST(PropertyListXMLTest, LimitsNestingTo256Containers) {

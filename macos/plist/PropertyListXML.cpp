@@ -7,7 +7,8 @@
 #include <charconv>
 #include <cstddef>
 #include <cstring>
-#include <set>
+#include <string>
+#include <unordered_set>
 #include <system_error>
 
 #include "codecs/Unicode.h"
@@ -337,7 +338,8 @@ class Parser {
     // take none.
     bool ReadStartTag(std::string_view& name, bool& empty, bool attributes_allowed) {
         if (!Consume("<") || !ReadName(name)) return false;
-        std::vector<std::string_view> seen;
+        // Names seen so far, each looked up once: a tag of many attributes costs its length.
+        std::unordered_set<std::string_view> seen;
         for (;;) {
             const bool spaced = SkipSpace();
             if (Consume(">")) {
@@ -351,10 +353,7 @@ class Parser {
             if (!spaced || !attributes_allowed) return false;
             std::string_view attribute;
             if (!ReadName(attribute)) return false;
-            for (std::string_view other : seen) {
-                if (other == attribute) return false;
-            }
-            seen.push_back(attribute);
+            if (!seen.insert(attribute).second) return false;
             SkipSpace();
             if (!Consume("=")) return false;
             SkipSpace();
@@ -490,7 +489,8 @@ class Parser {
     }
 
     bool ParseDictBody(int depth, Node::Entries& out) {
-        std::set<std::string> keys;
+        // A dictionary's keys so far, each looked up once, as its attributes are.
+        std::unordered_set<std::string> keys;
         for (;;) {
             if (!SkipMisc()) return false;
             if (StartsWith("</")) return ReadEndTag("dict");
