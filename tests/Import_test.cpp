@@ -736,6 +736,19 @@ TEST(ImportTest, AFolderStandsForItsCaptures) {
               unrelated.Path("notes/empty") + ": holds no machine file nor any capture of a known format");
 }
 
+// A folder of many more entries than captures is listed whole: the one capture among ten thousand
+// other files is found wherever the listing puts it, and nothing says the folder was cut.
+TEST(ImportTest, AFolderOfManyEntriesIsListedWhole) {
+    TemporaryFolder files;
+    for (int i = 0; i < 10050; ++i) files.Write("attachments/note" + std::to_string(i) + ".txt", "Dear support,\n");
+    files.Write("attachments/zz-sysctl.txt", "hw.ncpu: 6\n");
+    LoadedMachine loaded = LoadMachineFiles({files.Path("attachments")});
+    ASSERT_FALSE(loaded.error) << *loaded.error;
+    EXPECT_EQ(loaded.warnings, std::vector<std::string>{});
+    EXPECT_EQ(loaded.machine.sysctlIntegers.at("hw.ncpu"), 6);
+    EXPECT_EQ(loaded.machine.origins.sources, (std::vector<std::string>{files.Path("attachments/zz-sysctl.txt")}));
+}
+
 TEST(ImportTest, WhatAFolderSearchPassesOver) {
     TemporaryFolder files;
     auto swVers = [](const char* version) {

@@ -32,14 +32,9 @@ class Walk {
         while (dirent* entry = ::readdir(dir)) {
             std::string_view name = entry->d_name;
             if (name == "." || name == "..") continue;
-            if (++entries_ > kMostFolderEntries) {
-                if (!warnedEntries_)
-                    out_.warnings.push_back(path + ": more than " +
-                                            std::to_string(kMostFolderEntries) +
-                                            " entries in the folders; the rest passed over");
-                warnedEntries_ = true;
-                break;
-            }
+            // Every entry, however many: which ones are read must not hang on the order the
+            // listing gives them in. The limits count the captures read, so other files cost
+            // their names and a look at their first bytes.
             names.emplace_back(name);
         }
         std::sort(names.begin(), names.end());
@@ -144,9 +139,7 @@ class Walk {
     bool (*known_)(std::string_view);
     const FolderLimits& limits_;
     FolderContents& out_;
-    size_t entries_ = 0;
     size_t bytes_ = 0;
-    bool warnedEntries_ = false;
 };
 
 }  // namespace

@@ -29,15 +29,12 @@ struct FolderFile {
 
 struct FolderContents {
     std::vector<FolderFile> files;  // by path
-    // One line each, "PATH: message", for a file of a known format that was passed over, or
-    // entries past the most a folder is searched for.
+    // One line each, "PATH: message", for a file of a known format that was passed over.
     std::vector<std::string> warnings;
     std::optional<std::string> error;  // the folder cannot be read, or holds too much
     size_t passedOver = 0;             // regular files of no known format
 };
 
-// The entries looked at in all.
-constexpr size_t kMostFolderEntries = 10000;
 // How much of a file is read to judge its format.
 constexpr size_t kFormatProbeBytes = 64 * 1024;
 
