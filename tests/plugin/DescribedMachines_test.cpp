@@ -2,6 +2,9 @@
 // Macs, --describe and its round trip (what it prints, loaded again, answers every method the
 // same), the one-line error and exit status 2 for a file that cannot be loaded, and the warning
 // lines of a file that loads in part.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -136,6 +139,45 @@ TEST(DescribedMachinesTest, ADashIsStandardInputBesideAFolderOfThatName) {
 // The captures of two Macs are never one machine: whether named one by one, in a folder, or one
 // of them piped in, --machine (and --compare's side) refuses them, naming each Mac and the file of
 // none, and prints nothing on standard output.
+// A folder's file or sub-folder that cannot be read is named with its reason, as a file named
+// itself is; a folder of which nothing could be read is the error. Permissions do not stop root,
+// so as root plugin-host runs as nobody (setpriv), the folder made readable to it but for those.
+TEST(DescribedMachinesTest, WhatAFolderCannotReadIsNamed) {
+    const bool root = geteuid() == 0;
+    if (root && testing_support::RunCommand("command -v setpriv").status != 0)
+        GTEST_SKIP() << "setpriv is needed to run as another user";
+    TemporaryFolder folder;
+    ASSERT_EQ(chmod(folder.path().c_str(), 0755), 0);
+    const std::string sysctl = testing_support::CaptureText("macmini3-1_10.7_sysctl.txt");
+    folder.Write("ticket/sysctl.txt", sysctl);
+    const std::string locked = folder.Write("ticket/locked.txt", sysctl);
+    folder.Write("ticket/closed/ioreg.txt", sysctl);
+    const std::string closed = folder.Path("ticket/closed");
+    const std::string none = folder.Write("none/locked.txt", sysctl);
+    ASSERT_EQ(chmod(locked.c_str(), 0), 0);
+    ASSERT_EQ(chmod(closed.c_str(), 0), 0);
+    ASSERT_EQ(chmod(none.c_str(), 0), 0);
+    const std::string as = root ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+    auto run = [&](const std::string& arguments) {
+        return testing_support::RunProgram(as + testing_support::PluginHostCommand(arguments));
+    };
+    // The build and the temporary folder may stand where nobody cannot reach (a private home).
+    if (root && (run("--version").status != 0 ||
+                 testing_support::RunCommand(as + "test -r " + testing_support::Quoted(folder.Path("ticket/sysctl.txt"))).status != 0))
+        GTEST_SKIP() << "nobody cannot run the program or read the folder from here";
+    testing_support::ProgramRun some = run("-n --machine " + folder.Path("ticket") + " 'ProcessorCount(0)'");
+    EXPECT_EQ(some.status, 0) << some.errors;
+    EXPECT_EQ(some.output, "2\n");
+    EXPECT_EQ(some.errors, "plugin-host: warning: " + closed + ": skipped: cannot be read: Permission denied\n"
+                           "plugin-host: warning: " + locked + ": skipped: cannot be read: Permission denied\n");
+    testing_support::ProgramRun nothing = run("-n --machine " + folder.Path("none") + " 'ProcessorCount(0)'");
+    EXPECT_EQ(nothing.status, 2);
+    EXPECT_EQ(nothing.output, "");
+    EXPECT_EQ(nothing.errors, "plugin-host: " + none + ": skipped: cannot be read: Permission denied\n");
+    // Put back, so the folder can be removed.
+    chmod(closed.c_str(), 0755);
+}
+
 TEST(DescribedMachinesTest, TheCapturesOfTwoMacsAreRefused) {
     TemporaryFolder folder;
     const std::string mini = "macmini3-1_10.7_ioreg-lw0.txt", book = "macbookpro8-3_10.6.6_ioreg-l.txt",

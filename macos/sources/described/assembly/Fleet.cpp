@@ -135,15 +135,9 @@ FleetUnitRead ReadFleetUnit(const FleetUnit& unit) {
     out.passedOver = set.passedOver;
     out.unreadable = set.unreadable;
     if (set.error) {
-        if (set.noCapture && set.unreadable == 0) return out;  // a folder of other files
-        // Captures that could not be read and nothing else: no record names them, so the
-        // unit's error does.
-        if (set.noCapture && !set.notes.empty()) {
-            out.error = set.notes.front().line;
-            if (set.notes.size() > 1)
-                *out.error += " (and " + std::to_string(set.notes.size() - 1) + " more in " + unit.path + ")";
-            return out;
-        }
+        // A folder of other files holds nothing of a Mac; captures that could not be read and
+        // nothing else are the unit's error, which names them (no record would).
+        if (set.noCapture && set.unreadable == 0) return out;
         out.error = std::move(set.error);
         return out;
     }

@@ -194,7 +194,15 @@ CaptureSet ReadCaptures(const std::vector<std::string>& paths, int depth) {
     if (set.captures.empty()) {
         std::string named;
         for (const auto& path : paths) named += (named.empty() ? "" : ", ") + path;
-        set.error = named + ": holds no machine file nor any capture of a known format";
+        // Nothing read, and something could not be: the error names the first such file and
+        // its reason, and counts the others.
+        if (set.unreadable && !set.notes.empty())
+            set.error = set.notes.front().line +
+                        (set.notes.size() > 1
+                             ? " (and " + std::to_string(set.notes.size() - 1) + " more in " + named + ")"
+                             : "");
+        else
+            set.error = named + ": holds no machine file nor any capture of a known format";
         set.noCapture = true;
     }
     return set;

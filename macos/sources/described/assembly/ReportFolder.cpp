@@ -25,6 +25,7 @@ class Walk {
     void Folder(int fd, const std::string& path, int depth) {
         DIR* dir = ::fdopendir(fd);
         if (!dir) {
+            Unreadable(path);
             ::close(fd);
             return;
         }
@@ -71,14 +72,21 @@ class Walk {
     }
 
   private:
+    // What could not be read is named with its reason, as a file named itself would be; an entry
+    // gone since the listing is not.
+    void Unreadable(const std::string& path) {
+        if (errno != ENOENT) out_.warnings.push_back(path + ": skipped: cannot be read: " + std::strerror(errno));
+    }
+
     void Entry(int at, const std::string& path, const std::string& name, int depth) {
         struct stat before;
-        if (::fstatat(at, name.c_str(), &before, AT_SYMLINK_NOFOLLOW) != 0) return;
+        if (::fstatat(at, name.c_str(), &before, AT_SYMLINK_NOFOLLOW) != 0) return Unreadable(path);
         if (S_ISDIR(before.st_mode)) {
             if (depth >= limits_.depth) return;
             int fd = ::openat(at, name.c_str(),
                               O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-            if (fd >= 0) Folder(fd, path, depth + 1);
+            if (fd < 0) return Unreadable(path);
+            Folder(fd, path, depth + 1);
             return;
         }
         // Only a regular file is opened for reading: a device, a pipe or a link is passed over
@@ -86,15 +94,19 @@ class Walk {
         // again on a descriptor that opens nothing, and that very file is then read.
         if (!S_ISREG(before.st_mode)) return;
         int named = ::openat(at, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-        if (named < 0) return;
+        if (named < 0) return Unreadable(path);
         struct stat now;
         if (::fstat(named, &now) != 0 || !S_ISREG(now.st_mode)) {
             ::close(named);
             return;
         }
         int fd = ReopenForReading(named);
+        int reason = errno;
         ::close(named);
-        if (fd < 0) return;
+        if (fd < 0) {
+            errno = reason;
+            return Unreadable(path);
+        }
         File(fd, path);
         ::close(fd);
     }
@@ -111,7 +123,8 @@ class Walk {
                 Archive(path, text, false);
             return;
         }
-        if (!ReadUpTo(fd, text, kFormatProbeBytes) || !known_(text)) {
+        if (!ReadUpTo(fd, text, kFormatProbeBytes)) return Unreadable(path);
+        if (!known_(text)) {
             ++out_.passedOver;
             return;
         }
